@@ -1,0 +1,18 @@
+# One helper declares every test program: GoogleTest, discovered at test time so that building
+# needs no display.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# tilary_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENVIRONMENT <k=v...>])
+function(tilary_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  tilary_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TILARY_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  set(props LABELS "${T_LABELS}")
+  if(T_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
