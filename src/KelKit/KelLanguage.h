@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,35 @@ public:
     static const std::vector<KelLanguage>& sortedCases();
     // Exact raw value only; an unknown or differently-cased code gives nothing.
     static std::optional<KelLanguage> fromRaw(std::string_view raw);
+
+    // --- The interface language preference (stored under defaultsKey in the standard user
+    // defaults; "system" follows the system languages). Defined in KelLanguagePreference.cpp.
+
+    // The effective interface language: the stored preference when it names a language, else the
+    // first system language that matches, else English.
+    static KelLanguage current();
+    // Stores the language (unless a follow-the-system change is being applied), preloads its
+    // catalog and posts kelLanguageDidChange with it.
+    static void setCurrent(KelLanguage language);
+    // Stores "system", preloads the system language's catalog and posts kelLanguageDidChange.
+    static void setFollowSystem();
+    // setFollowSystem(), then runs body with the stored preference protected: a body that feeds the
+    // resolved language back through setCurrent does not overwrite "system".
+    static void applyFollowSystem(const std::function<void()>& body);
+    // The first of the system's preferred languages that matches a case; English when none does.
+    static KelLanguage systemResolved();
+    // The stored preference, trimmed; "system" when missing or empty.
+    static std::string storedPreferenceCode();
+    static bool isFollowingSystem();
+    // A language tag ("pt_PT", "zh-Hant-MO", "iw") or stored code → a case, if any matches.
+    static std::optional<KelLanguage> match(std::string_view tag);
+    // The first tag that matches; English when none does.
+    static KelLanguage resolve(std::span<const std::string> tags);
+    // A language stored inside another record. Missing, empty or "system" gives the system
+    // language; otherwise the exact code, then tag matching, then the system language.
+    static KelLanguage decodeStored(std::optional<std::string_view> stored);
+    // What decodeStored reads back: the code.
+    std::string_view encodeStored() const { return code(); }
 
     friend constexpr bool operator==(KelLanguage a, KelLanguage b) { return a.value_ == b.value_; }
     friend constexpr bool operator==(KelLanguage a, Case b) { return a.value_ == b; }
