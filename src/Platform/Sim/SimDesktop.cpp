@@ -95,7 +95,7 @@ SimApplication* SimDesktop::application(ProcessId pid) {
 
 WindowRef SimDesktop::addWindow(SimWindow window) {
     auto id = nextId_++;
-    if (window.number == 0) window.number = static_cast<std::uint32_t>(id);
+    if (!window.number) window.number = static_cast<std::uint32_t>(id);
     ProcessId pid = window.pid;
     windows_.insert(windows_.begin(), WindowState{id, std::move(window)});
     return {pid, id};
@@ -665,7 +665,7 @@ std::optional<std::vector<WindowListEntry>> SimDesktop::onScreenWindows() {
         e.layer = w.window.layer;
         e.ownerPid = w.window.pid;
         if (!w.window.listBoundsMissing) e.bounds = w.window.frame;
-        e.number = w.window.number;
+        e.number = w.window.number.value_or(0);
         e.name = w.window.listName.value_or(w.window.title);
         e.ownerName = app->name.value_or("");
         out.push_back(std::move(e));

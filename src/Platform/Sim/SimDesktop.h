@@ -54,8 +54,8 @@ struct SimWindow {
     std::optional<std::string> listName;
     Rect frame; // AX space
     int layer = 0;
-    // Window-list number; 0 gives the window id.
-    std::uint32_t number = 0;
+    // Window-list number; empty gives the window id (an explicit 0 is a window without one).
+    std::optional<std::uint32_t> number;
     Size minimumSize;
     std::optional<Size> maximumSize;
     // Resizes land on base + k * increment (each axis with an increment above 0), rounded down.
