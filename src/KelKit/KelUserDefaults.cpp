@@ -7,11 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +147,26 @@ std::string errnoText(const char* what, const fs::path& p) {
     return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
 }
 
+bool readWholeFile(const fs::path& file, std::string& out) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 // Writes `contents` to `target` through a temporary file in the same folder, flushed to disk and
 // renamed over the target, so that a crash leaves either the old file or the new one.
 bool writeAtomically(const fs::path& target, const std::string& contents, std::string& error) {
@@ -250,16 +268,19 @@ void KelUserDefaults::loadLocked() {
         }
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        // Unreadable but present (permissions, I/O error): leave it alone and never overwrite it.
+    std::string contents;
+    // Present but unreadable (a folder, permissions, I/O error): leave it alone and never
+    // overwrite it.
+    if (!fs::is_regular_file(file_, ec)) {
+        lastError_ = "cannot read " + file_.string() + ": not a regular file";
+        writesBlocked_ = true;
+        return;
+    }
+    if (!readWholeFile(file_, contents)) {
         lastError_ = errnoText("cannot read", file_);
         writesBlocked_ = true;
         return;
     }
-    const std::string contents = text.str();
     if (contents.find_first_not_of(" \t\r\n") == std::string::npos) return; // nothing to lose
 
     json parsed = json::parse(contents, nullptr, /*allow_exceptions=*/false);
