@@ -1,0 +1,232 @@
+#include "KelKit/KelLaunchAtLogin.h"
+
+#include "KelKit/KelTextUtil.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kel {
+
+using namespace textutil;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
+        return fs::path(pw->pw_dir);
+    return std::nullopt;
+}
+
+// Desktop-entry string values escape \s \n \t \r and \\.
+std::string escapeStringValue(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescapeStringValue(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        switch (s[++i]) {
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool isFalse(std::string_view v) {
+    return trimWhitespace(v) == "false";
+}
+bool isTrue(std::string_view v) {
+    return trimWhitespace(v) == "true";
+}
+
+// The keys of the [Desktop Entry] group; nothing when the file cannot be read or has no such group.
+std::optional<std::map<std::string, std::string>> readDesktopEntry(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::map<std::string, std::string> keys;
+    bool inGroup = false, sawGroup = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string_view t = trimWhitespace(line);
+        if (t.empty() || t.front() == '#') continue;
+        if (t.front() == '[') {
+            inGroup = t == "[Desktop Entry]";
+            sawGroup = sawGroup || inGroup;
+            continue;
+        }
+        if (!inGroup) continue;
+        const auto eq = t.find('=');
+        if (eq == std::string_view::npos) continue;
+        keys.emplace(std::string(trimWhitespace(t.substr(0, eq))),
+                     std::string(trimWhitespace(t.substr(eq + 1))));
+    }
+    if (!sawGroup) return std::nullopt;
+    return keys;
+}
+
+bool writeFileAtomically(const fs::path& file, const std::string& contents) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return false;
+    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string_view rest(contents);
+    bool ok = ::fchmod(fd, 0644) == 0;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+KelLaunchAtLogin::KelLaunchAtLogin(fs::path entryFile, fs::path executable, std::string appName)
+    : entryFile_(std::move(entryFile)), executable_(std::move(executable)), appName_(std::move(appName)) {}
+
+KelLaunchAtLogin KelLaunchAtLogin::mainApp() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe.clear();
+    const fs::path dir = autostartDirectory();
+    return KelLaunchAtLogin(dir.empty() ? fs::path() : dir / "tilary.desktop", exe, "Tilary");
+}
+
+fs::path KelLaunchAtLogin::autostartDirectory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        return fs::path(xdg) / "autostart";
+    if (const auto home = homeFolder()) return *home / ".config" / "autostart";
+    return {};
+}
+
+std::string KelLaunchAtLogin::execValue(std::string_view program) {
+    // Inside the quotes ", `, $ and \ take a backslash; % is doubled so it is no field code. The
+    // value as a whole then gets the string-value escapes (which double those backslashes).
+    std::string quoted = "\"";
+    for (char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return escapeStringValue(quoted);
+}
+
+std::optional<std::string> KelLaunchAtLogin::programOfExecValue(std::string_view value) {
+    const std::string raw = unescapeStringValue(trimWhitespace(value));
+    std::string program;
+    std::size_t i = 0;
+    if (!raw.empty() && raw.front() == '"') {
+        for (i = 1; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '"') break;
+            if (c == '\\' && i + 1 < raw.size()) {
+                program += raw[++i];
+                continue;
+            }
+            if (c == '%' && i + 1 < raw.size() && raw[i + 1] == '%') ++i;
+            program += c;
+        }
+        if (i >= raw.size()) return std::nullopt; // unterminated quote
+    } else {
+        for (; i < raw.size() && raw[i] != ' ' && raw[i] != '\t'; ++i) {
+            if (raw[i] == '%' && i + 1 < raw.size() && raw[i + 1] == '%') ++i;
+            program += raw[i];
+        }
+    }
+    if (program.empty()) return std::nullopt;
+    return program;
+}
+
+bool KelLaunchAtLogin::isEnabled() const {
+    if (entryFile_.empty() || executable_.empty()) return false;
+    const auto keys = readDesktopEntry(entryFile_);
+    if (!keys) return false;
+    const auto value = [&](const char* key) -> std::string_view {
+        const auto it = keys->find(key);
+        return it == keys->end() ? std::string_view() : std::string_view(it->second);
+    };
+    if (isTrue(value("Hidden")) || isFalse(value("X-GNOME-Autostart-enabled"))) return false;
+    const auto program = programOfExecValue(value("Exec"));
+    return program && fs::path(*program) == executable_;
+}
+
+bool KelLaunchAtLogin::setEnabled(bool enabled) const {
+    if (entryFile_.empty()) return false;
+    if (!enabled) {
+        std::error_code ec;
+        fs::remove(entryFile_, ec);
+        return !ec;
+    }
+    if (executable_.empty() || !executable_.is_absolute()) return false;
+    const std::string contents = "[Desktop Entry]\n"
+                                 "Type=Application\n"
+                                 "Name=" +
+                                 escapeStringValue(appName_) +
+                                 "\n"
+                                 "Exec=" +
+                                 execValue(executable_.string()) +
+                                 "\n"
+                                 "X-GNOME-Autostart-enabled=true\n";
+    return writeFileAtomically(entryFile_, contents);
+}
+
+} // namespace kel
