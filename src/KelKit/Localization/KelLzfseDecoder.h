@@ -17,8 +17,9 @@ struct KelLzfseDecodeResult {
 
 inline constexpr std::size_t kelLzfseDefaultMaxOutput = 64u * 1024u * 1024u;
 
-// Decodes a whole stream (blocks up to the end marker). Never reads or writes out of bounds; a
-// stream that would produce more than maxOutputBytes fails instead of growing without bound.
+// Decodes a whole stream (blocks up to the end marker; bytes after the marker are ignored). Never
+// reads or writes out of bounds; a stream that would produce more than maxOutputBytes fails instead of
+// growing without bound. Errors name the byte offset of the block at fault.
 KelLzfseDecodeResult kelLzfseDecode(std::span<const std::uint8_t> input,
                                     std::size_t maxOutputBytes = kelLzfseDefaultMaxOutput);
 
