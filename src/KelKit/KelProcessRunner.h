@@ -50,6 +50,8 @@ public:
     std::int32_t code() const { return code_; }       // nonZeroExit: exit code; launchFailed: errno
     const std::string& standardError() const { return text_; }
 
+    // In the kit's current interface language.
+    std::string errorDescription() const { return errorDescription(KelLanguage::current()); }
     std::string errorDescription(KelLanguage language) const;
 
 private:
