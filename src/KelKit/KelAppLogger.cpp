@@ -26,6 +26,8 @@
 
 #ifdef KELKIT_HAVE_JOURNAL
 #include <syslog.h>
+// The caller's source location would always be the same helper: leave it out.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 #endif
 
