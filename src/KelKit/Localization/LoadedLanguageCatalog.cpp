@@ -53,10 +53,10 @@ std::optional<CompiledTemplate> CompiledTemplate::compile(std::string_view sourc
 std::optional<std::string> CompiledTemplate::apply(std::string_view text) const {
     const std::string& first = sourceLiterals.front();
     const std::string& last = sourceLiterals.back();
-    // Counting bytes first is a cheap early exit; the character count is what the rule is about.
-    if (text.size() < literalWeight || !codepoints::atLeast(text, literalWeight)) return std::nullopt;
-    if (!text.starts_with(first) || !text.ends_with(last)) return std::nullopt;
+    // The cheap byte comparisons reject most candidates of a bucket before the text is walked.
+    if (text.size() < literalWeight || !text.starts_with(first) || !text.ends_with(last)) return std::nullopt;
     if (first.size() > text.size() - last.size()) return std::nullopt;
+    if (!codepoints::atLeast(text, literalWeight)) return std::nullopt;
 
     const std::size_t regionEnd = text.size() - last.size();
     const std::string_view region = text.substr(0, regionEnd);
