@@ -1,0 +1,408 @@
+#include "TilaryCore/WorkspaceOrchestrator.h"
+
+#include "Platform/Desktop.h"
+#include "TilaryCore/AccessibilityWindowService.h"
+#include "TilaryCore/TilaStoreCoding.h"
+#include "TilaryCore/WindowLayoutCalculator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tilary {
+
+namespace fs = std::filesystem;
+namespace calc = WindowLayoutCalculator;
+
+namespace {
+
+// ----- locations --------------------------------------------------------------------------------
+
+std::optional<fs::path> homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return fs::path(found->pw_dir);
+    return std::nullopt;
+}
+
+// $XDG_DATA_HOME, else ~/.local/share; the home directory itself when neither can be told.
+// Relative XDG values are invalid by the base-directory rules and are ignored.
+std::optional<fs::path> applicationSupportDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
+    if (auto home = homeDirectory()) return *home / ".local" / "share";
+    return std::nullopt;
+}
+
+// ----- files ------------------------------------------------------------------------------------
+
+enum class ReadOutcome { read, missing, failed };
+
+ReadOutcome readFile(const fs::path& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::failed;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadOutcome::failed;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    out = std::move(content);
+    return ReadOutcome::read;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A complete new file replaces the old one or nothing changes: a private temporary file in the
+// same folder, flushed to disk, renamed over the target, then the folder entry flushed.
+bool writeAtomically(const fs::path& target, std::string_view bytes) {
+    const fs::path folder = target.parent_path();
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// 20260211T172144.123Z: fixed width, so names sort in time order.
+std::string utcStamp(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    const int millis = static_cast<int>(((ms % 1000) + 1000) % 1000);
+    std::tm tm{};
+    ::gmtime_r(&seconds, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    return text;
+}
+
+// Moves the unreadable state file aside under a name that no earlier copy has. False when it
+// stayed where it was.
+bool keepUnreadableCopy(const fs::path& stateFile, std::chrono::system_clock::time_point time) {
+    const std::string base = std::string(WorkspaceOrchestrator::unreadableCopyPrefix) + utcStamp(time);
+    std::error_code ec;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        fs::path copy =
+            stateFile.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        if (fs::symlink_status(copy, ec).type() != fs::file_type::not_found) continue;
+        return ::rename(stateFile.c_str(), copy.c_str()) == 0;
+    }
+    return false;
+}
+
+void pruneUnreadableCopies(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.starts_with(WorkspaceOrchestrator::unreadableCopyPrefix)) names.push_back(std::move(name));
+    }
+    if (names.size() <= WorkspaceOrchestrator::maxUnreadableCopies) return;
+    std::sort(names.begin(), names.end(), std::greater<>());
+    for (std::size_t i = WorkspaceOrchestrator::maxUnreadableCopies; i < names.size(); ++i)
+        fs::remove(folder / names[i], ec); // never recursive: a folder by that name stays
+}
+
+// ----- applying a profile -----------------------------------------------------------------------
+
+// One run of applyProfile. Rules go one after another; a launch suspends the run until the
+// launch has finished and the settle delay has passed.
+class ApplyTask : public std::enable_shared_from_this<ApplyTask> {
+public:
+    ApplyTask(WorkspaceProfile profile, AccessibilityWindowService& service, const platform::Desktop& desktop,
+              WorkspaceOrchestrator::ApplyCompletion completion)
+        : profile_(std::move(profile)), service_(service), desktop_(desktop),
+          completion_(std::move(completion)) {}
+
+    void start(std::vector<DisplayGeometry> displays, double outerPadding) {
+        displays_ = std::move(displays);
+        outerPadding_ = outerPadding;
+        resume();
+    }
+
+    void finish() {
+        auto completion = std::move(completion_);
+        completion_ = nullptr;
+        if (completion) completion(applied_);
+    }
+
+private:
+    void resume() {
+        while (next_ < profile_.rules.size()) {
+            const WorkspaceWindowRule& rule = profile_.rules[next_++];
+            if (rule.bundleID.empty()) continue;
+            const Rect target = targetFor(rule);
+            if (auto pid = runningProcess(rule.bundleID)) {
+                place(*pid, target);
+                continue;
+            }
+            if (!profile_.launchMissingApps || !desktop_.workspace.applicationLocation(rule.bundleID))
+                continue;
+            if (launch(rule.bundleID, target)) return;
+            // Refused to launch: skipped at once, like an application that is not installed.
+        }
+        finish();
+    }
+
+    Rect targetFor(const WorkspaceWindowRule& rule) const {
+        const bool inRange =
+            rule.displayIndex >= 0 && static_cast<std::size_t>(rule.displayIndex) < displays_.size();
+        const DisplayGeometry& display = displays_[inRange ? static_cast<std::size_t>(rule.displayIndex) : 0];
+        return calc::frameForRule(rule, display, outerPadding_);
+    }
+
+    std::optional<platform::ProcessId> runningProcess(const std::string& bundleID) {
+        for (const auto& app : desktop_.workspace.runningApplications())
+            if (!app.isTerminated && app.applicationId == bundleID) return app.pid;
+        return std::nullopt;
+    }
+
+    void place(platform::ProcessId pid, const Rect& target) {
+        if (service_.setApplicationWindowFrame(pid, target)) ++applied_;
+    }
+
+    bool launch(const std::string& bundleID, const Rect& target) {
+        auto self = shared_from_this();
+        auto settled = std::make_shared<bool>(false);
+        return desktop_.workspace.launchApplication(
+            bundleID, [self, target, settled](std::optional<platform::ProcessId> pid) {
+                // A completion that comes twice must not run the remaining rules twice.
+                if (*settled) return;
+                *settled = true;
+                self->desktop_.loop.after(WorkspaceOrchestrator::launchSettleDelay, [self, target, pid] {
+                    if (pid) self->place(*pid, target);
+                    self->resume();
+                });
+            });
+    }
+
+    WorkspaceProfile profile_;
+    AccessibilityWindowService& service_;
+    platform::Desktop desktop_;
+    WorkspaceOrchestrator::ApplyCompletion completion_;
+    std::vector<DisplayGeometry> displays_;
+    double outerPadding_ = 0;
+    std::size_t next_ = 0;
+    int applied_ = 0;
+};
+
+} // namespace
+
+// ----- the store --------------------------------------------------------------------------------
+
+WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirectory, WallClock wallClock) {
+    std::optional<fs::path> folder = std::move(baseDirectory);
+    if (!folder) {
+        if (auto support = applicationSupportDirectory())
+            folder = *support / folderName;
+        else if (auto home = homeDirectory())
+            folder = *home / folderName;
+    }
+    if (folder && !folder->empty()) {
+        std::error_code ec;
+        fs::create_directories(*folder, ec); // failure shows up as failed saves
+        stateURL_ = *folder / stateFileName;
+    }
+    load(wallClock ? wallClock : WallClock([] { return std::chrono::system_clock::now(); }));
+}
+
+WorkspaceOrchestrator::~WorkspaceOrchestrator() {
+    *alive_ = false;
+}
+
+void WorkspaceOrchestrator::load(const WallClock& wallClock) {
+    std::lock_guard guard(lock_);
+    if (stateURL_.empty()) {
+        snapshot_ = TilaStoreSnapshot::defaultContent();
+        return;
+    }
+    std::string text;
+    const ReadOutcome outcome = readFile(stateURL_, text);
+    if (outcome == ReadOutcome::read) {
+        if (auto decoded = TilaStoreCoding::decodeSnapshot(text)) {
+            snapshot_ = std::move(*decoded);
+            return;
+        }
+    }
+    snapshot_ = TilaStoreSnapshot::defaultContent();
+    if (outcome != ReadOutcome::missing) {
+        // Writing the defaults over the only copy of the user's data is not an option: when it
+        // cannot be moved aside, it stays, and the defaults live in memory until the next change.
+        if (!keepUnreadableCopy(stateURL_, wallClock())) return;
+        pruneUnreadableCopies(stateURL_.parent_path());
+    }
+    saveLocked();
+}
+
+bool WorkspaceOrchestrator::saveLocked() const {
+    if (stateURL_.empty()) return false;
+    auto text = TilaStoreCoding::encode(snapshot_);
+    return text && writeAtomically(stateURL_, *text);
+}
+
+template <typename Change> void WorkspaceOrchestrator::change(Change&& apply) {
+    std::lock_guard guard(lock_);
+    apply(snapshot_);
+    saveLocked();
+}
+
+TilaStoreSnapshot WorkspaceOrchestrator::currentSnapshot() const {
+    std::lock_guard guard(lock_);
+    return snapshot_;
+}
+
+void WorkspaceOrchestrator::upsertProfile(const WorkspaceProfile& profile) {
+    change([&](TilaStoreSnapshot& s) {
+        auto it = std::find_if(s.profiles.begin(), s.profiles.end(),
+                               [&](const WorkspaceProfile& p) { return p.id == profile.id; });
+        if (it != s.profiles.end())
+            *it = profile;
+        else
+            s.profiles.push_back(profile);
+    });
+}
+
+void WorkspaceOrchestrator::deleteProfile(const Uuid& id) {
+    change([&](TilaStoreSnapshot& s) {
+        std::erase_if(s.profiles, [&](const WorkspaceProfile& p) { return p.id == id; });
+    });
+}
+
+void WorkspaceOrchestrator::bindProfile(const Uuid& id, std::optional<std::string> displaySignature) {
+    change([&](TilaStoreSnapshot& s) {
+        const bool known = std::any_of(s.profiles.begin(), s.profiles.end(),
+                                       [&](const WorkspaceProfile& p) { return p.id == id; });
+        // Binding an unknown profile must not strip the signature from the profile that has it.
+        if (!known) return;
+        for (auto& p : s.profiles) {
+            if (p.id == id)
+                p.autoApplyDisplaySignature = displaySignature;
+            else if (displaySignature && p.autoApplyDisplaySignature == displaySignature)
+                p.autoApplyDisplaySignature.reset();
+        }
+    });
+}
+
+std::optional<WorkspaceProfile> WorkspaceOrchestrator::profileBound(std::string_view displaySignature) const {
+    std::lock_guard guard(lock_);
+    for (const auto& p : snapshot_.profiles)
+        if (p.autoApplyDisplaySignature && *p.autoApplyDisplaySignature == displaySignature) return p;
+    return std::nullopt;
+}
+
+void WorkspaceOrchestrator::upsertAutoRule(const AppAutoPlacementRule& rule) {
+    change([&](TilaStoreSnapshot& s) {
+        auto it = std::find_if(s.autoRules.begin(), s.autoRules.end(), [&](const AppAutoPlacementRule& r) {
+            return r.id == rule.id || r.bundleID == rule.bundleID;
+        });
+        if (it != s.autoRules.end())
+            *it = rule;
+        else
+            s.autoRules.insert(s.autoRules.begin(), rule);
+    });
+}
+
+void WorkspaceOrchestrator::deleteAutoRule(const Uuid& id) {
+    change([&](TilaStoreSnapshot& s) {
+        std::erase_if(s.autoRules, [&](const AppAutoPlacementRule& r) { return r.id == id; });
+    });
+}
+
+void WorkspaceOrchestrator::updateSettings(const TilaSettings& settings) {
+    change([&](TilaStoreSnapshot& s) { s.settings = settings; });
+}
+
+// ----- workspaces -------------------------------------------------------------------------------
+
+WorkspaceProfile WorkspaceOrchestrator::captureSnapshotProfile(std::string name, std::string symbolName,
+                                                               const std::vector<ManagedWindowInfo>& windows,
+                                                               const std::vector<DisplayGeometry>& displays) {
+    WorkspaceProfile profile;
+    profile.id = Uuid::generate();
+    profile.name = std::move(name);
+    profile.symbolName = std::move(symbolName);
+    profile.launchMissingApps = true;
+    if (!displays.empty()) {
+        for (const auto& window : windows) {
+            if (window.bundleID.empty()) continue;
+            const bool captured =
+                std::any_of(profile.rules.begin(), profile.rules.end(),
+                            [&](const WorkspaceWindowRule& r) { return r.bundleID == window.bundleID; });
+            if (captured) continue; // only each application's frontmost window
+            auto on = std::find_if(displays.begin(), displays.end(),
+                                   [&](const DisplayGeometry& d) { return d.id == window.displayID; });
+            const std::size_t index =
+                on == displays.end() ? 0 : static_cast<std::size_t>(on - displays.begin());
+            const NormalizedFrame f = calc::normalize(window.frameAX, displays[index]);
+            profile.rules.push_back({Uuid::generate(), window.bundleID, window.appName, f.x, f.y, f.width,
+                                     f.height, static_cast<int>(index)});
+        }
+    }
+    upsertProfile(profile);
+    return profile;
+}
+
+void WorkspaceOrchestrator::applyProfile(const WorkspaceProfile& profile,
+                                         AccessibilityWindowService& windowService,
+                                         const platform::Desktop& desktop, ApplyCompletion completion) {
+    auto task = std::make_shared<ApplyTask>(profile, windowService, desktop, std::move(completion));
+    std::weak_ptr<bool> alive = alive_;
+    desktop.loop.post([this, alive, task, &windowService] {
+        auto store = alive.lock();
+        if (!store || !*store) {
+            task->finish();
+            return;
+        }
+        auto displays = windowService.connectedDisplays();
+        if (displays.empty()) {
+            task->finish();
+            return;
+        }
+        double outerPadding = 0;
+        {
+            std::lock_guard guard(lock_);
+            outerPadding = snapshot_.settings.outerPadding;
+        }
+        task->start(std::move(displays), outerPadding);
+    });
+}
+
+} // namespace tilary

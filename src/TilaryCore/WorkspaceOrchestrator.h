@@ -1,0 +1,111 @@
+#pragma once
+// Owns the settings, the workspace profiles and the automatic placement rules: one snapshot in
+// memory, mirrored to "tilary-store.json" after every change, and the capture and apply of
+// workspaces. One lock guards every read of the snapshot and every change together with its save,
+// so a reader never sees half a change and saves never interleave.
+//
+// Missing or unreadable file: the store starts from the default content and writes it at once.
+// An unreadable file is first kept beside the store as
+// "tilary-store.json.unreadable-<UTC time>" (the five newest such copies are kept), so a damaged
+// file never takes the user's workspaces with it. Saves that fail are ignored: the snapshot stays
+// changed and the next successful save writes all of it. A folder that cannot be created leaves a
+// store that works in memory only.
+
+#include "TilaryCore/AppAutoPlacementRule.h"
+#include "TilaryCore/DisplayGeometry.h"
+#include "TilaryCore/ManagedWindowInfo.h"
+#include "TilaryCore/TilaSettings.h"
+#include "TilaryCore/TilaStoreSnapshot.h"
+#include "TilaryCore/Uuid.h"
+#include "TilaryCore/WorkspaceProfile.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+struct Desktop;
+}
+
+namespace tilary {
+
+class AccessibilityWindowService;
+
+class WorkspaceOrchestrator {
+public:
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+    using ApplyCompletion = std::function<void(int appliedRules)>;
+
+    static constexpr std::string_view folderName = "Tilary";
+    static constexpr std::string_view stateFileName = "tilary-store.json";
+    static constexpr std::string_view unreadableCopyPrefix = "tilary-store.json.unreadable-";
+    static constexpr std::size_t maxUnreadableCopies = 5;
+    // Pause after a launch finishes before the new application's window is looked for.
+    static constexpr double launchSettleDelay = 0.35;
+
+    // The state file goes into `baseDirectory` when given, else into "Tilary" under $XDG_DATA_HOME
+    // (default ~/.local/share). `wallClock` names the unreadable copies (the system clock if empty).
+    explicit WorkspaceOrchestrator(std::optional<std::filesystem::path> baseDirectory = std::nullopt,
+                                   WallClock wallClock = nullptr);
+    ~WorkspaceOrchestrator();
+    WorkspaceOrchestrator(const WorkspaceOrchestrator&) = delete;
+    WorkspaceOrchestrator& operator=(const WorkspaceOrchestrator&) = delete;
+
+    // Fixed at creation; empty when no folder for it could be found at all.
+    const std::filesystem::path& stateURL() const { return stateURL_; }
+
+    // A copy.
+    TilaStoreSnapshot currentSnapshot() const;
+
+    // Replaces the profile with the same id, else appends it.
+    void upsertProfile(const WorkspaceProfile& profile);
+    // Removes every profile with the id; an unknown id changes nothing.
+    void deleteProfile(const Uuid& id);
+    // Sets the profile's signature (nothing unbinds). A signature is bound to at most one profile:
+    // every other profile bound to it is unbound. An unknown id changes nothing.
+    void bindProfile(const Uuid& id, std::optional<std::string> displaySignature);
+    // The first profile bound to exactly that signature.
+    std::optional<WorkspaceProfile> profileBound(std::string_view displaySignature) const;
+    // Replaces the first rule with the same id or the same application (one rule per
+    // application), else puts the rule first.
+    void upsertAutoRule(const AppAutoPlacementRule& rule);
+    // Removes every rule with the id.
+    void deleteAutoRule(const Uuid& id);
+    // Replaces the settings whole.
+    void updateSettings(const TilaSettings& settings);
+
+    // A new profile with one rule per application (its frontmost window, as fractions of the
+    // display it is on), stored and returned. `windows` front to back; windows without an
+    // application id are skipped; with no displays the profile has no rules.
+    WorkspaceProfile captureSnapshotProfile(std::string name, std::string symbolName,
+                                            const std::vector<ManagedWindowInfo>& windows,
+                                            const std::vector<DisplayGeometry>& displays);
+
+    // Moves each rule's application window into place, as a task on the main loop, one rule after
+    // another; a missing application is launched (when the profile says so and it is installed)
+    // and placed 0.35 s after its launch finishes. `completion` gets the number of rules applied.
+    // Records no undo batch. The window service and the desktop must outlive the task.
+    void applyProfile(const WorkspaceProfile& profile, AccessibilityWindowService& windowService,
+                      const platform::Desktop& desktop, ApplyCompletion completion);
+
+private:
+    void load(const WallClock& wallClock);
+    // Callers hold the lock. False when nothing was written.
+    bool saveLocked() const;
+    template <typename Change> void change(Change&& apply);
+
+    std::filesystem::path stateURL_;
+    mutable std::mutex lock_;
+    TilaStoreSnapshot snapshot_;
+    // Tasks on the main loop hold this weakly and stand down once the store is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tilary
