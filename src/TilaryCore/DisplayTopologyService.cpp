@@ -1,0 +1,60 @@
+#include "TilaryCore/DisplayTopologyService.h"
+
+#include "TilaryCore/WindowLayoutCalculator.h"
+
+namespace tilary {
+
+DisplayTopologyService::DisplayTopologyService(const AccessibilityWindowService& windowService,
+                                               const platform::Desktop& desktop)
+    : windowService_(windowService), workspace_(desktop.workspace), loop_(desktop.loop),
+      self_(std::make_shared<DisplayTopologyService*>(this)) {}
+
+DisplayTopologyService::~DisplayTopologyService() {
+    stop();
+    *self_ = nullptr;
+}
+
+std::string DisplayTopologyService::currentSignature() const {
+    return WindowLayoutCalculator::displayTopologySignature(windowService_.connectedDisplays());
+}
+
+void DisplayTopologyService::start() {
+    stop();
+    lastSignature_ = currentSignature();
+    std::weak_ptr<DisplayTopologyService*> weakSelf = self_;
+    observer_ = workspace_.addObserver(platform::WorkspaceEvent::screenParametersDidChange,
+                                       [weakSelf](const platform::WorkspaceNotification&) {
+                                           if (auto self = weakSelf.lock(); self && *self)
+                                               (*self)->scheduleSettleCheck();
+                                       });
+}
+
+void DisplayTopologyService::stop() {
+    debounceTimer_.cancel();
+    debounceTimer_ = {};
+    if (observer_) workspace_.removeObserver(*observer_);
+    observer_.reset();
+}
+
+void DisplayTopologyService::scheduleSettleCheck() {
+    debounceTimer_.cancel();
+    std::weak_ptr<DisplayTopologyService*> weakSelf = self_;
+    debounceTimer_ = loop_.after(settleDelay, [weakSelf] {
+        if (auto self = weakSelf.lock(); self && *self) (*self)->settleCheck();
+    });
+}
+
+void DisplayTopologyService::settleCheck() {
+    debounceTimer_ = {};
+    auto displays = windowService_.connectedDisplays();
+    // A moment without any screen (a lost display connection, every output switching mode at
+    // once) is no topology to arrange for; recording it would report the unchanged arrangement
+    // again once the screens are back.
+    if (displays.empty()) return;
+    auto signature = WindowLayoutCalculator::displayTopologySignature(displays);
+    if (signature.empty() || signature == lastSignature_) return;
+    lastSignature_ = signature;
+    if (onTopologyChanged) onTopologyChanged(signature, displays);
+}
+
+} // namespace tilary
