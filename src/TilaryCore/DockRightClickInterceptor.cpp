@@ -1,0 +1,217 @@
+#include "TilaryCore/DockRightClickInterceptor.h"
+
+#include "TilaryCore/WindowLayoutCalculator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace tilary {
+
+using platform::RunningApplicationInfo;
+using platform::TapEventType;
+namespace calc = WindowLayoutCalculator;
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Malformed escapes stay as written.
+std::string percentDecoded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// One spelling per place, so that "file:///opt/Editor.app/" and "/opt/./Editor.app" compare
+// equal. Locations that are not local files are kept as written.
+std::string standardizedLocation(std::string_view location) {
+    std::string path;
+    if (location.starts_with("file:")) {
+        auto rest = location.substr(5);
+        if (rest.starts_with("//")) {
+            rest.remove_prefix(2);
+            auto slash = rest.find('/');
+            auto host = rest.substr(0, slash);
+            if (!host.empty() && host != "localhost") return std::string(location);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+        }
+        rest = rest.substr(0, rest.find_first_of("?#"));
+        path = percentDecoded(rest);
+    } else if (location.find("://") != std::string_view::npos) {
+        return std::string(location);
+    } else {
+        path = std::string(location);
+    }
+    if (path.empty()) return path;
+    auto normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+} // namespace
+
+DockRightClickInterceptor::DockRightClickInterceptor(const AccessibilityWindowService& windowService,
+                                                     const platform::Desktop& desktop)
+    : windowService_(windowService), accessibility_(desktop.accessibility), workspace_(desktop.workspace),
+      input_(desktop.input), loop_(desktop.loop), permissions_(desktop.accessibility),
+      self_(std::make_shared<DockRightClickInterceptor*>(this)) {}
+
+DockRightClickInterceptor::~DockRightClickInterceptor() {
+    stop();
+    *self_ = nullptr;
+}
+
+bool DockRightClickInterceptor::start() {
+    stop();
+    isEnabled_ = true;
+    if (!permissions_.isAccessibilityGranted(false)) return false;
+    std::weak_ptr<DockRightClickInterceptor*> weakSelf = self_;
+    tap_ = input_.installRightMouseTap([weakSelf](const platform::TapEvent& event) {
+        auto self = weakSelf.lock();
+        return self && *self && (*self)->handleTapEvent(event);
+    });
+    return tap_.has_value();
+}
+
+void DockRightClickInterceptor::stop() {
+    suppressNextRightMouseUp_ = false;
+    isEnabled_ = false;
+    if (tap_) {
+        input_.setRightMouseTapEnabled(*tap_, false);
+        input_.removeRightMouseTap(*tap_);
+    }
+    tap_.reset();
+}
+
+bool DockRightClickInterceptor::handleTapEvent(const platform::TapEvent& event) {
+    switch (event.type) {
+    case TapEventType::tapDisabledByTimeout:
+    case TapEventType::tapDisabledByUserInput:
+        if (isEnabled_ && tap_) input_.setRightMouseTapEnabled(*tap_, true);
+        return false;
+    case TapEventType::rightMouseDown:
+        return isEnabled_ && handleRightMouseDown(event);
+    case TapEventType::rightMouseUp:
+        if (!suppressNextRightMouseUp_) return false;
+        suppressNextRightMouseUp_ = false;
+        return true;
+    }
+    return false;
+}
+
+bool DockRightClickInterceptor::handleRightMouseDown(const platform::TapEvent& event) {
+    suppressNextRightMouseUp_ = false;
+    if ((event.flags & passThroughModifiers) != 0) return false;
+    // Everything up to the region test stays off the accessibility interface: most right clicks
+    // land far from the dock.
+    auto displays = windowService_.connectedDisplays();
+    auto display = calc::displayContaining(event.locationAX, displays);
+    if (!display) return false;
+    if (!calc::isPointInDockRegion(event.locationAX, *display, dockAutoHideMargin)) return false;
+    auto resolved = resolveRunningDockApp(event.locationAX);
+    if (!resolved) return false;
+
+    suppressNextRightMouseUp_ = true;
+    // The menu runs its own tracking loop; opening it inside the tap handler would hold the
+    // pointer frozen until it closes.
+    std::weak_ptr<DockRightClickInterceptor*> weakSelf = self_;
+    loop_.post([weakSelf, hit = resolved->first, item = resolved->second, point = event.locationAX] {
+        auto self = weakSelf.lock();
+        if (!self || !*self || !(*self)->onRightClickRunningDockApp) return;
+        (*self)->onRightClickRunningDockApp(hit, item, point);
+    });
+    return true;
+}
+
+std::optional<std::pair<DockAppHit, platform::ElementRef>>
+DockRightClickInterceptor::resolveRunningDockApp(Point pointAX) {
+    auto running = workspace_.runningApplications();
+    auto dock = std::find_if(running.begin(), running.end(), [&](const RunningApplicationInfo& a) {
+        return !a.isTerminated && a.applicationId == dockApplicationId_;
+    });
+    if (dock == running.end()) return std::nullopt;
+
+    auto element = accessibility_.elementAtPosition(pointAX);
+    if (!element) return std::nullopt;
+    auto owner = accessibility_.elementProcess(*element);
+    if (!owner || *owner != dock->pid) return std::nullopt;
+    auto item = accessibility_.readDockItem(*element);
+    if (!item || item->subrole != applicationDockItemSubrole) return std::nullopt;
+    if (item->isApplicationRunning != true) return std::nullopt;
+
+    auto app = matchRunningApplication(item->url, item->title);
+    if (!app || !app->applicationId || app->applicationId->empty()) return std::nullopt;
+    // Our own icon keeps the dock's menu.
+    if (app->applicationId == workspace_.ownApplicationId() || app->pid == workspace_.ownProcessId())
+        return std::nullopt;
+
+    DockAppHit hit;
+    hit.pid = app->pid;
+    hit.bundleID = *app->applicationId;
+    if (app->localizedName && !app->localizedName->empty())
+        hit.appName = *app->localizedName;
+    else
+        hit.appName = !item->title.empty() ? item->title : hit.bundleID;
+    hit.iconFrameAX = item->frame.value_or(Rect{});
+    hit.isHidden = app->isHidden;
+    return std::pair{hit, *element};
+}
+
+std::optional<RunningApplicationInfo>
+DockRightClickInterceptor::matchRunningApplication(const std::optional<std::string>& url,
+                                                   const std::string& title) {
+    std::vector<RunningApplicationInfo> candidates = workspace_.runningApplications();
+    std::erase_if(candidates, [](const RunningApplicationInfo& a) { return a.isTerminated; });
+
+    if (url) {
+        auto wanted = standardizedLocation(*url);
+        if (!wanted.empty()) {
+            for (const auto& app : candidates)
+                if (app.bundleLocation && standardizedLocation(*app.bundleLocation) == wanted) return app;
+            // The running copy may have been started from another place than the icon's (an
+            // updated or moved installation): fall back to the identity installed there.
+            if (auto id = workspace_.applicationIdAtLocation(wanted); id && !id->empty())
+                for (const auto& app : candidates)
+                    if (app.applicationId == id) return app;
+        }
+    }
+    if (!title.empty()) {
+        for (const auto& app : candidates)
+            if (app.activationPolicy == platform::ActivationPolicy::regular && app.localizedName == title)
+                return app;
+        for (const auto& app : candidates)
+            if (app.localizedName == title) return app;
+    }
+    return std::nullopt;
+}
+
+bool DockRightClickInterceptor::showNativeDockMenu(platform::AccessibilityPort& accessibility,
+                                                   platform::ElementRef item) {
+    return accessibility.performAction(item, platform::ElementAction::showMenu);
+}
+
+bool DockRightClickInterceptor::showNativeAppExpose(platform::AccessibilityPort& accessibility,
+                                                    platform::ElementRef item) {
+    return accessibility.performAction(item, platform::ElementAction::showExpose);
+}
+
+} // namespace tilary
