@@ -1,0 +1,405 @@
+#include "Tilary/TilaViewModel.h"
+
+#include "KelKit/KelFeedbackService.h"
+#include "KelKit/KelProcessRunner.h"
+#include "KelKit/KelSystemPermissionKind.h"
+#include "TilaryCore/WindowLayoutCalculator.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <utility>
+
+namespace tilary {
+
+namespace {
+
+const kel::KelBundle& bundleOf(const TilaViewModelOptions& options) {
+    return options.bundle ? *options.bundle : kel::KelBundle::main();
+}
+
+std::string keyName(std::uint32_t keyCode) {
+    switch (keyCode) {
+    case 123:
+        return "Left";
+    case 124:
+        return "Right";
+    case 125:
+        return "Down";
+    case 126:
+        return "Up";
+    case 36:
+        return "Return";
+    case 49:
+        return "Space";
+    case 0:
+        return "A";
+    case 1:
+        return "S";
+    case 2:
+        return "D";
+    case 3:
+        return "F";
+    case 4:
+        return "H";
+    case 5:
+        return "G";
+    case 6:
+        return "Z";
+    case 7:
+        return "X";
+    case 8:
+        return "C";
+    case 9:
+        return "V";
+    case 11:
+        return "B";
+    case 12:
+        return "Q";
+    case 13:
+        return "W";
+    case 14:
+        return "E";
+    case 15:
+        return "R";
+    case 16:
+        return "Y";
+    case 17:
+        return "T";
+    case 31:
+        return "O";
+    case 32:
+        return "U";
+    case 34:
+        return "I";
+    case 35:
+        return "P";
+    case 37:
+        return "L";
+    case 38:
+        return "J";
+    case 40:
+        return "K";
+    case 45:
+        return "N";
+    case 46:
+        return "M";
+    default:
+        return "key code " + std::to_string(keyCode);
+    }
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+// ===== Shortcuts and launch lines =====
+
+std::vector<TilaViewModel::GlobalShortcut> TilaViewModel::globalShortcuts() {
+    std::vector<GlobalShortcut> table;
+    table.reserve(presetShortcuts.size() + 6);
+    for (const auto& [keyCode, preset] : presetShortcuts)
+        table.push_back(
+            {{keyCode, controlOption}, [preset](TilaViewModel& vm) { vm.snapFrontmost(preset); }});
+    table.push_back({{6, controlOption}, [](TilaViewModel& vm) { vm.undoLastSnap(); }});
+    table.push_back({{49, commandOption}, [](TilaViewModel& vm) { vm.toggleRadialWheel(); }});
+    table.push_back(
+        {{46, controlOption}, [](TilaViewModel& vm) { vm.smartTileDesktop(SmartTileLayout::masterStack); }});
+    table.push_back({{1, controlOption}, [](TilaViewModel& vm) { vm.swapTopTwoWindows(); }});
+    table.push_back({{4, controlOption}, [](TilaViewModel& vm) { vm.toggleStashFrontmost(std::nullopt); }});
+    table.push_back({{13, commandOption}, [](TilaViewModel& vm) { vm.toggleWindowSwitcher(); }});
+    return table;
+}
+
+std::string TilaViewModel::shortcutName(const kel::KelHotkeyDescriptor& descriptor) {
+    namespace mod = platform::carbonModifier;
+    std::string name;
+    const std::pair<std::uint32_t, const char*> modifiers[] = {
+        {mod::command, "Command"}, {mod::control, "Control"}, {mod::option, "Option"}, {mod::shift, "Shift"}};
+    for (const auto& [mask, label] : modifiers)
+        if (descriptor.carbonModifiers & mask) name += std::string(label) + "+";
+    return name + keyName(descriptor.keyCode);
+}
+
+std::string TilaViewModel::kitLaunchMessage(std::string_view name, const kel::KelAppVersion& version,
+                                            std::string_view osDescription) {
+    return std::string(name) + " v" + version.shortVersion + " (" + version.buildNumber + ") launched (" +
+           std::string(osDescription) + ")";
+}
+
+void TilaViewModel::logKitLaunch(std::string_view name) {
+    const auto version =
+        kel::KelAppVersion::current(kel::KelBundle::main(), kitFallbackVersion, kitFallbackBuild);
+    kel::KelAppLogger::shared(name)->info(
+        kitLaunchMessage(name, version, kel::KelFeedbackService::currentOSDescription()), "lifecycle");
+}
+
+// ===== Start-up =====
+
+TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOptions options)
+    : desktop_(desktop), self_(std::make_shared<TilaViewModel*>(this)), permissions_(desktop.accessibility),
+      loginItem_(options.launchAtLogin ? *options.launchAtLogin : kel::KelLaunchAtLogin::mainApp()),
+      permissionResetTool_(options.permissionResetTool),
+      appVersion_(kel::KelAppVersion::current(bundleOf(options), fallbackVersion, fallbackBuild)),
+      logger_(std::string(appName), options.logDirectory, kel::KelAppLogger::defaultMaxFileBytes,
+              kel::KelAppLogger::defaultMaxRotatedFiles,
+              [bundle = bundleOf(options)] {
+                  return kel::KelAppVersion::current(bundle, fallbackVersion, fallbackBuild);
+              }),
+      windowService_(desktop), orchestrator_(options.storeDirectory), menuBarOrganizer_(desktop.statusItems),
+      hotkeyManager_(desktop.hotKeys, desktop.loop),
+      accessibilityGranted_(permissions_.isAccessibilityGranted(false)),
+      launchAtLogin_(loginItem_.isEnabled()), language_(kel::KelLanguage::current()),
+      permissionPromptLedger_(std::string(kel::KelPermissionPromptLedger::tilaryStorageKey),
+                              options.userDefaults ? *options.userDefaults
+                                                   : kel::KelUserDefaults::standard()) {
+    logger_.setSystemPort(&desktop.system);
+    reloadState();
+
+    menuBarOrganizer_.onToggle = weakly([](TilaViewModel& vm, bool collapsed) {
+        vm.publish(vm.isMenuBarCollapsed_, collapsed, TilaPublishedField::isMenuBarCollapsed);
+    });
+    if (settings_.enableMenuBarSeparator)
+        menuBarOrganizer_.install(settings_.hideMenuBarItemsByDefault);
+    else
+        menuBarOrganizer_.uninstall();
+
+    setupInteractiveOverlays();
+    setupDragMonitor();
+    setupAutoRules();
+    registerGlobalHotkeys();
+    startPermissionAndAppObservers();
+
+    logger_.info("Tilary " + appVersion_.detailedDisplay() +
+                     " launched (accessibility=" + (accessibilityGranted_ ? "true" : "false") +
+                     ", displays=" + std::to_string(displays_.size()) + ")",
+                 "lifecycle");
+}
+
+TilaViewModel::~TilaViewModel() {
+    self_.reset();
+    permissionPollTimer_.cancel();
+    if (activeAppObserver_) desktop_.workspace.removeObserver(*activeAppObserver_);
+}
+
+void TilaViewModel::setupInteractiveOverlays() {
+    // Of the overlay step only the display topology service exists so far; the other controllers
+    // are absent and their commands act accordingly.
+    auto topology = std::make_unique<DisplayTopologyService>(windowService_, desktop_);
+    topology->onTopologyChanged = weakly(
+        [](TilaViewModel& vm, const std::string& signature, const std::vector<DisplayGeometry>& displays) {
+            vm.publish(vm.displays_, displays, TilaPublishedField::displays);
+            vm.publish(vm.currentDisplaySignature_, signature, TilaPublishedField::currentDisplaySignature);
+            vm.logger_.info("Display topology changed -> " + signature + " (" +
+                                std::to_string(displays.size()) + " displays)",
+                            "display");
+            if (!vm.settings_.enableAutoDisplayProfiles) return;
+            auto profile = vm.orchestrator_.profileBound(signature);
+            if (!profile) return;
+            vm.logger_.info("Auto-applying workspace '" + profile->name + "' for monitor setup " + signature,
+                            "workspace");
+            vm.desktop_.loop.post(
+                vm.weakly([profile = *profile](TilaViewModel& owner) { owner.applyProfile(profile); }));
+        });
+    topology->start();
+    displayTopologyService_ = std::move(topology);
+}
+
+void TilaViewModel::setupDragMonitor() {
+    auto monitor =
+        std::make_unique<DragSnapMonitor>(desktop_, windowService_, [alive = std::weak_ptr(self_)] {
+            auto self = alive.lock();
+            return self ? (*self)->settings_ : TilaSettings{};
+        });
+    // No snap preview overlay yet: previews are not drawn.
+    monitor->onPreviewChanged = [](std::optional<WindowSnapPreset>, std::optional<Rect>) {};
+    monitor->onCommitSnap =
+        weakly([](TilaViewModel& vm, WindowSnapPreset preset) { vm.snapFrontmost(preset); });
+    // No zones dock yet: it never opens.
+    monitor->onTopDockDragUpdate = [](Point, const DisplayGeometry&, bool) { return false; };
+    monitor->onTopDockCommitIfHovered = [] { return false; };
+    dragSnapMonitor_ = std::move(monitor);
+    if (settings_.enableDragToSnap || settings_.enableTopSnapZonesBar) dragSnapMonitor_->start();
+}
+
+void TilaViewModel::setupAutoRules() {
+    auto service =
+        std::make_unique<AppAutoRuleService>(windowService_, desktop_, [alive = std::weak_ptr(self_)] {
+            auto self = alive.lock();
+            if (!self) return AppAutoRuleInputs{false, {}, WindowServiceSettings{}};
+            const TilaViewModel& vm = **self;
+            return AppAutoRuleInputs{vm.settings_.enableAutoAppRules, vm.autoRules_, vm.serviceSettings()};
+        });
+    service->onRuleApplied = weakly([](TilaViewModel& vm, const std::string& name, WindowSnapPreset preset) {
+        vm.showToast(name + " \u2192 " + preset.title(vm.language_), false);
+    });
+    service->start();
+    autoRuleService_ = std::move(service);
+}
+
+void TilaViewModel::registerGlobalHotkeys() {
+    for (auto& shortcut : globalShortcuts()) {
+        auto registered = hotkeyManager_.registerHotkey(
+            shortcut.descriptor, weakly([command = shortcut.command](TilaViewModel& vm) { command(vm); }));
+        if (registered) continue;
+        // A shortcut the desktop refuses would otherwise do nothing without a trace.
+        if (std::find(refusedShortcuts_.begin(), refusedShortcuts_.end(), shortcut.descriptor) !=
+            refusedShortcuts_.end())
+            continue;
+        refusedShortcuts_.push_back(shortcut.descriptor);
+        logger_.warn("Shortcut " + shortcutName(shortcut.descriptor) +
+                         " could not be registered (taken by another application)",
+                     "lifecycle");
+    }
+}
+
+void TilaViewModel::startPermissionAndAppObservers() {
+    activeAppObserver_ = desktop_.workspace.addObserver(
+        platform::WorkspaceEvent::didActivateApplication,
+        weakly([](TilaViewModel& vm, const platform::WorkspaceNotification& note) {
+            if (!note.application) return;
+            const auto& app = *note.application;
+            if (app.activationPolicy != platform::ActivationPolicy::regular) return;
+            if (app.applicationId == vm.desktop_.workspace.ownApplicationId()) return;
+            vm.desktop_.loop.post(
+                vm.weakly([pid = app.pid](TilaViewModel& owner) { owner.lastExternalPID_ = pid; }));
+        }));
+    // Runs for the life of the view model: it notices a revocation as well as a grant.
+    permissionPollTimer_ = desktop_.loop.every(
+        permissionPollInterval, weakly([](TilaViewModel& vm) {
+            vm.desktop_.loop.post(vm.weakly([](TilaViewModel& owner) { owner.checkAccessibilityLive(); }));
+        }));
+}
+
+// ===== Change signal =====
+
+TilaViewModel::ObserverId TilaViewModel::addChangeObserver(ChangeObserver observer) {
+    const ObserverId id = nextObserverId_++;
+    changeObservers_.push_back({id, std::make_shared<ChangeObserver>(std::move(observer))});
+    return id;
+}
+
+void TilaViewModel::removeChangeObserver(ObserverId id) {
+    std::erase_if(changeObservers_, [id](const ObserverEntry& e) { return e.id == id; });
+}
+
+void TilaViewModel::notify(TilaPublishedField field) {
+    // A copy: observers may add or remove observers while being told.
+    const auto observers = changeObservers_;
+    for (const auto& entry : observers) {
+        const bool stillRegistered = std::any_of(changeObservers_.begin(), changeObservers_.end(),
+                                                 [&](const ObserverEntry& e) { return e.id == entry.id; });
+        if (stillRegistered && *entry.observer) (*entry.observer)(field);
+    }
+}
+
+std::function<void()> TilaViewModel::weakAction(std::function<void(TilaViewModel&)> fn) const {
+    return weakly([fn = std::move(fn)](TilaViewModel& vm) {
+        if (fn) fn(vm);
+    });
+}
+
+void TilaViewModel::setSelectedTab(TilaTab tab) {
+    publish(selectedTab_, tab, TilaPublishedField::selectedTab);
+}
+
+void TilaViewModel::setStashedWindows(std::vector<StashedWindowRecord> records) {
+    publish(stashedWindows_, std::move(records), TilaPublishedField::stashedWindows);
+}
+
+// ===== Application operations =====
+
+std::string TilaViewModel::t(std::string_view en, std::string_view tr) const {
+    return kel::kelText(en, tr, language_);
+}
+
+void TilaViewModel::reloadState() {
+    publish(accessibilityGranted_, permissions_.isAccessibilityGranted(false),
+            TilaPublishedField::accessibilityGranted);
+    publish(displays_, windowService_.connectedDisplays(), TilaPublishedField::displays);
+    publish(currentDisplaySignature_, WindowLayoutCalculator::displayTopologySignature(displays_),
+            TilaPublishedField::currentDisplaySignature);
+    publish(windows_, windowService_.listVisibleWindows(), TilaPublishedField::windows);
+    auto snapshot = orchestrator_.currentSnapshot();
+    publish(profiles_, std::move(snapshot.profiles), TilaPublishedField::profiles);
+    publish(autoRules_, std::move(snapshot.autoRules), TilaPublishedField::autoRules);
+    publish(settings_, std::move(snapshot.settings), TilaPublishedField::settings);
+}
+
+void TilaViewModel::checkAccessibilityLive() {
+    const bool granted = permissions_.isAccessibilityGranted(false);
+    if (granted == accessibilityGranted_) return;
+    publish(accessibilityGranted_, granted, TilaPublishedField::accessibilityGranted);
+    if (!granted) return;
+    logger_.info("Accessibility permission granted live \u2014 overlays & Dock menu active", "permission");
+    reloadState();
+    // The badge and the Dock menu would be restarted here; neither exists yet.
+    showToast(t("Accessibility granted \u2014 Tilary is active!",
+                "Eri\u015filebilirlik izni onayland\u0131 \u2014 Tilary aktif!"),
+              false);
+}
+
+void TilaViewModel::requestAccessibility() {
+    publish(accessibilityGranted_, permissions_.isAccessibilityGranted(true),
+            TilaPublishedField::accessibilityGranted);
+    if (!accessibilityGranted_) permissions_.openSystemSettings(kel::KelSystemPermissionKind::accessibility);
+}
+
+void TilaViewModel::promptAccessibilityIfNeededOnce() {
+    if (!permissionPromptLedger_.claimOneTimePrompt(kel::KelPermissionPromptLedger::accessibilityActionKey))
+        return;
+    requestAccessibility();
+}
+
+void TilaViewModel::resetStaleAccessibilityAndPrompt() {
+    std::string bundleID = desktop_.workspace.ownApplicationId().value_or("");
+    if (bundleID.empty()) bundleID = std::string(fallbackBundleID);
+    if (isExecutableFile(permissionResetTool_)) {
+        // Whatever the tool answers, the prompt below is the useful part.
+        (void)kel::KelProcessRunner::run(permissionResetTool_, {"reset", "Accessibility", bundleID},
+                                         std::nullopt, std::nullopt, true);
+    }
+    publish(accessibilityGranted_, permissions_.isAccessibilityGranted(true),
+            TilaPublishedField::accessibilityGranted);
+    permissions_.openSystemSettings(kel::KelSystemPermissionKind::accessibility);
+    logger_.warn("Reset stale TCC Accessibility entry for " + bundleID, "permission");
+    showToast(
+        t("Cleared stale entry \u2014 toggle Tilary ON in Accessibility now",
+          "Eski kay\u0131t temizlendi \u2014 \u015fimdi Eri\u015filebilirlik'ten Tilary'i a\u00e7\u0131n"),
+        false);
+}
+
+void TilaViewModel::showToast(std::string message, bool isError) {
+    toastMessage_ = message;
+    toastIsError_ = isError;
+    notify(TilaPublishedField::toast);
+    // Only the toast it was started for may be cleared: a newer one keeps its full time.
+    desktop_.loop.after(toastDuration, weakly([message = std::move(message)](TilaViewModel& vm) {
+                            if (vm.toastMessage_ != message) return;
+                            vm.toastMessage_.reset();
+                            vm.notify(TilaPublishedField::toast);
+                        }));
+}
+
+void TilaViewModel::toggleLanguage() {
+    setLanguage(language_ == kel::KelLanguage::tr ? kel::KelLanguage::en : kel::KelLanguage::tr);
+}
+
+void TilaViewModel::setLanguage(kel::KelLanguage language) {
+    publish(language_, language, TilaPublishedField::language);
+    kel::KelLanguage::setCurrent(language);
+}
+
+void TilaViewModel::setLaunchAtLogin(bool enabled) {
+    (void)loginItem_.setEnabled(enabled);
+    // Read back, so that a failed change shows the real state.
+    publish(launchAtLogin_, loginItem_.isEnabled(), TilaPublishedField::launchAtLogin);
+}
+
+void TilaViewModel::applicationDidBecomeActive() {
+    desktop_.loop.post(weakly([](TilaViewModel& vm) { vm.checkAccessibilityLive(); }));
+}
+
+} // namespace tilary

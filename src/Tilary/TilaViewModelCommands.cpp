@@ -1,0 +1,452 @@
+// The window commands of the view model: each does its work through a service, then reports with a
+// toast and, for the important ones, a log line.
+
+#include "Tilary/TilaViewModel.h"
+#include "TilaryCore/WindowLayoutCalculator.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tilary {
+
+namespace {
+
+constexpr const char* kPermissionPromptEn = "Grant Accessibility permission in System Settings";
+constexpr const char* kPermissionPromptTr = "Sistem Ayarlar\u0131'ndan Eri\u015filebilirlik izni verin";
+constexpr const char* kPermissionRequiredEn = "Accessibility permission required";
+constexpr const char* kPermissionRequiredTr = "Eri\u015filebilirlik izni gerekiyor";
+constexpr const char* kMoveFailedEn = "Window could not be moved or resized";
+constexpr const char* kMoveFailedTr =
+    "Pencere ta\u015f\u0131namad\u0131 veya boyutland\u0131r\u0131lamad\u0131";
+
+// Length of the white space (Unicode spaces and line breaks included) that UTF-8 text starts with
+// at `s`, or 0.
+std::size_t leadingSpaceLength(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto byte = static_cast<unsigned char>(s[0]);
+    if (byte == ' ' || (byte >= '\t' && byte <= '\r')) return 1;
+    auto starts = [&](std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; };
+    for (std::string_view space :
+         {"\u0085", "\u00a0", "\u1680", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"})
+        if (starts(space)) return space.size();
+    // U+2000 to U+200A: E2 80 80 to E2 80 8A.
+    if (s.size() >= 3 && byte == 0xE2 && static_cast<unsigned char>(s[1]) == 0x80 &&
+        static_cast<unsigned char>(s[2]) <= 0x8A && static_cast<unsigned char>(s[2]) >= 0x80)
+        return 3;
+    return 0;
+}
+
+// Trims white space and line breaks at both ends.
+std::string trimmed(std::string_view s) {
+    while (std::size_t n = leadingSpaceLength(s))
+        s.remove_prefix(n);
+    for (bool changed = true; changed && !s.empty();) {
+        changed = false;
+        for (std::size_t width = 1; width <= std::min<std::size_t>(3, s.size()); ++width) {
+            std::string_view tail = s.substr(s.size() - width);
+            if (leadingSpaceLength(tail) == width) {
+                s.remove_suffix(width);
+                changed = true;
+                break;
+            }
+        }
+    }
+    return std::string(s);
+}
+
+} // namespace
+
+// ===== Shared steps =====
+
+bool TilaViewModel::permissionGate() {
+    publish(accessibilityGranted_, permissions_.isAccessibilityGranted(false),
+            TilaPublishedField::accessibilityGranted);
+    return accessibilityGranted_;
+}
+
+// The bracket keeps the title-bar badge from chasing windows this application moves. Without a
+// badge controller there is nothing to close or to pause.
+void TilaViewModel::beginExternalTransition() {}
+void TilaViewModel::endExternalTransition() {}
+
+bool TilaViewModel::isTilaryFrontmost() {
+    const auto front = desktop_.workspace.frontmostApplication();
+    const std::optional<std::string> frontID = front ? front->applicationId : std::nullopt;
+    return frontID == desktop_.workspace.ownApplicationId();
+}
+
+std::optional<TilaViewModel::ProcessId> TilaViewModel::fallbackTarget() const {
+    if (lastExternalPID_) return lastExternalPID_;
+    if (!windows_.empty()) return windows_.front().pid;
+    return std::nullopt;
+}
+
+WindowServiceSettings TilaViewModel::serviceSettings() const {
+    return WindowServiceSettings{settings_.outerPadding, settings_.innerGap, settings_.enableSnapSizeCycling,
+                                 settings_.excludedBundleIDs};
+}
+
+// ===== Snapping =====
+
+void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
+    if (!permissionGate()) {
+        promptAccessibilityIfNeededOnce();
+        showToast(t(kPermissionPromptEn, kPermissionPromptTr), true);
+        return;
+    }
+    if (isTilaryFrontmost()) {
+        if (auto target = fallbackTarget()) {
+            snapWindowPID(*target, preset, std::nullopt);
+            return;
+        }
+    }
+    beginExternalTransition();
+    const auto result = windowService_.snapFrontmostWindow(preset, serviceSettings(), true);
+    endExternalTransition();
+    if (result) {
+        logger_.info("Snapped frontmost -> " + std::string(result->rawValue()) +
+                         " (requested=" + std::string(preset.rawValue()) + ")",
+                     "window");
+        showToast(result->title(language_), false);
+    } else {
+        showToast(t("Active window does not allow resizing",
+                    "Aktif pencere yeniden boyutland\u0131rmaya izin vermiyor"),
+                  true);
+    }
+}
+
+void TilaViewModel::snapWindowPID(ProcessId pid, WindowSnapPreset preset,
+                                  std::optional<int> targetDisplayIndex) {
+    if (!permissionGate()) {
+        showToast(t(kPermissionRequiredEn, kPermissionRequiredTr), true);
+        return;
+    }
+    beginExternalTransition();
+    const bool restored = windowService_.focusApplication(pid);
+    if (!restored) {
+        finishPresetSnap(pid, preset, targetDisplayIndex, ")");
+        return;
+    }
+    // An unhidden or de-miniaturised window is still settling; moving it now would be undone.
+    desktop_.loop.after(restoredSnapDelay, weakly([pid, preset, targetDisplayIndex](TilaViewModel& vm) {
+                            vm.finishPresetSnap(pid, preset, targetDisplayIndex, ", restored=true)");
+                        }));
+}
+
+void TilaViewModel::finishPresetSnap(ProcessId pid, WindowSnapPreset preset,
+                                     std::optional<int> targetDisplayIndex, const char* suffix) {
+    const bool ok =
+        windowService_.snapApplicationWindow(pid, preset, serviceSettings(), targetDisplayIndex, false);
+    endExternalTransition();
+    const std::string raw(preset.rawValue());
+    if (!ok) {
+        logger_.warn("Failed to snap pid=" + std::to_string(pid) + " -> " + raw, "window");
+        showToast(t(kMoveFailedEn, kMoveFailedTr), true);
+        return;
+    }
+    const std::string display = targetDisplayIndex ? std::to_string(*targetDisplayIndex) : "auto";
+    logger_.info("Snapped pid=" + std::to_string(pid) + " -> " + raw + " (display=" + display + suffix,
+                 "window");
+    showToast(preset.title(language_), false);
+    reloadState();
+}
+
+void TilaViewModel::snapWindowPID(ProcessId pid, const Rect& customFrameAX, const std::string& label) {
+    if (!permissionGate()) {
+        showToast(t(kPermissionRequiredEn, kPermissionRequiredTr), true);
+        return;
+    }
+    beginExternalTransition();
+    (void)windowService_.focusApplication(pid);
+    const bool ok = windowService_.snapApplicationWindow(pid, customFrameAX);
+    endExternalTransition();
+    if (!ok) {
+        showToast(t(kMoveFailedEn, kMoveFailedTr), true);
+        return;
+    }
+    showToast(label, false);
+    reloadState();
+}
+
+void TilaViewModel::snapWindow(const ManagedWindowInfo& window, WindowSnapPreset preset) {
+    snapWindowPID(window.pid, preset, std::nullopt);
+}
+
+// ===== Tiling, swapping, parking, undo =====
+
+void TilaViewModel::smartTileDesktop(SmartTileLayout layout) {
+    beginExternalTransition();
+    const int count = windowService_.smartTileVisibleWindows(layout, serviceSettings(), smartTileMaxWindows);
+    endExternalTransition();
+    reloadState();
+    if (count < 1) {
+        showToast(t("Check Accessibility permission or visible windows",
+                    "Eri\u015filebilirlik iznini veya a\u00e7\u0131k pencereleri kontrol edin"),
+                  true);
+        return;
+    }
+    const std::string n = std::to_string(count);
+    showToast(t(layout.title(kel::KelLanguage::en) + ": arranged " + n + " windows",
+                layout.title(kel::KelLanguage::tr) + ": " + n + " pencere dizildi"),
+              false);
+}
+
+void TilaViewModel::swapTopTwoWindows() {
+    if (!permissionGate()) {
+        promptAccessibilityIfNeededOnce();
+        showToast(t(kPermissionPromptEn, kPermissionPromptTr), true);
+        return;
+    }
+    beginExternalTransition();
+    const auto names = windowService_.swapTopTwoWindows(settings_.excludedBundleIDs);
+    endExternalTransition();
+    if (!names) {
+        showToast(t("Need at least 2 visible windows to swap",
+                    "Takas i\u00e7in en az 2 a\u00e7\u0131k pencere gerekli"),
+                  true);
+        return;
+    }
+    const auto& [a, b] = *names;
+    logger_.info("Swapped windows: " + a + " <-> " + b, "window");
+    showToast(t("Swapped " + a + " \u2194 " + b, "Takas: " + a + " \u2194 " + b), false);
+    reloadState();
+}
+
+void TilaViewModel::swapWindowWithFrontmost(ProcessId other) {
+    std::optional<ProcessId> front = lastExternalPID_;
+    if (!front) {
+        if (auto app = desktop_.workspace.frontmostApplication()) front = app->pid;
+    }
+    if (!front || *front == other) {
+        swapTopTwoWindows();
+        return;
+    }
+    beginExternalTransition();
+    const bool ok = windowService_.swapWindows(*front, other);
+    endExternalTransition();
+    if (!ok) {
+        showToast(t("Could not swap selected windows", "Se\u00e7ili pencereler takas edilemedi"), true);
+        return;
+    }
+    logger_.info("Swapped pid=" + std::to_string(*front) + " <-> pid=" + std::to_string(other), "window");
+    showToast(t("Windows swapped", "Pencereler takas edildi"), false);
+    reloadState();
+}
+
+void TilaViewModel::toggleStashFrontmost(std::optional<StashedWindowEdge> edge) {
+    if (!permissionGate()) {
+        promptAccessibilityIfNeededOnce();
+        showToast(t(kPermissionPromptEn, kPermissionPromptTr), true);
+        return;
+    }
+    const auto front = desktop_.workspace.frontmostApplication();
+    const std::optional<std::string> frontID = front ? front->applicationId : std::nullopt;
+    if (frontID != desktop_.workspace.ownApplicationId()) {
+        if (front) toggleStashPID(front->pid, edge);
+        return;
+    }
+    if (auto target = fallbackTarget()) toggleStashPID(*target, edge);
+}
+
+void TilaViewModel::toggleStashPID(ProcessId pid, std::optional<StashedWindowEdge> edge) {
+    (void)pid;
+    (void)edge;
+    beginExternalTransition();
+    // Parking needs the edge stash controller, which does not exist yet: nothing can be parked.
+    endExternalTransition();
+    showToast(t("Could not park active window", "Aktif pencere park edilemedi"), true);
+}
+
+void TilaViewModel::unstashWindow(const std::string& recordID) {
+    (void)recordID; // the edge stash controller would bring the record's window back
+    reloadState();
+}
+
+void TilaViewModel::restoreAllStashedWindows() {
+    // The edge stash controller would bring every parked window back; without it none is parked.
+    logger_.info("Restored all parked windows", "stash");
+    showToast(t("Restored all parked windows", "Park edilen t\u00fcm pencereler geri a\u00e7\u0131ld\u0131"),
+              false);
+    reloadState();
+}
+
+void TilaViewModel::undoLastSnap() {
+    beginExternalTransition();
+    const int count = windowService_.undoLastSnap();
+    endExternalTransition();
+    if (count < 1) {
+        showToast(t("Nothing to undo", "Geri al\u0131nacak i\u015flem yok"), true);
+        return;
+    }
+    const std::string n = std::to_string(count);
+    showToast(t("Restored " + n + " window(s)", n + " pencere \u00f6nceki konumuna al\u0131nd\u0131"), false);
+    reloadState();
+}
+
+void TilaViewModel::toggleRadialWheel() {
+    // Neither the badge (whose popover would close first) nor the wheel exists yet.
+}
+
+void TilaViewModel::toggleWindowSwitcher() {
+    // Neither the badge (whose popover would close first) nor the switcher exists yet.
+}
+
+// ===== Workspaces =====
+
+void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
+    desktop_.loop.post(weakly([profile](TilaViewModel& vm) {
+        vm.orchestrator_.applyProfile(
+            profile, vm.windowService_, vm.desktop_,
+            vm.weakly([name = profile.name](TilaViewModel& owner, int count) {
+                owner.reloadState();
+                if (count < 1) {
+                    owner.showToast(
+                        owner.t("Check Accessibility permission or running apps",
+                                "Eri\u015filebilirlik iznini veya a\u00e7\u0131k uygulamalar\u0131 "
+                                "kontrol edin"),
+                        true);
+                    return;
+                }
+                const std::string n = std::to_string(count);
+                owner.showToast(owner.t("Applied '" + name + "' to " + n + " window(s)",
+                                        "'" + name + "' " + n + " pencereye uyguland\u0131"),
+                                false);
+            }));
+    }));
+}
+
+void TilaViewModel::captureCurrentWorkspace(const std::string& name) {
+    const std::string clean = trimmed(name);
+    if (clean.empty()) return;
+    reloadState();
+    const auto profile =
+        orchestrator_.captureSnapshotProfile(clean, std::string(capturedProfileSymbol), windows_, displays_);
+    reloadState();
+    const std::string n = std::to_string(profile.rules.size());
+    showToast(t("Saved workspace '" + clean + "' (" + n + " apps)",
+                "'" + clean + "' \u00e7al\u0131\u015fma alan\u0131 kaydedildi (" + n + " uygulama)"),
+              false);
+}
+
+void TilaViewModel::deleteProfile(const Uuid& id) {
+    orchestrator_.deleteProfile(id);
+    reloadState();
+}
+
+void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile& profile) {
+    const auto displays = windowService_.connectedDisplays();
+    const std::string signature = WindowLayoutCalculator::displayTopologySignature(displays);
+    const std::string& name = profile.name;
+    if (profile.autoApplyDisplaySignature == signature) {
+        orchestrator_.bindProfile(profile.id, std::nullopt);
+        reloadState();
+        logger_.info("Unbound workspace '" + name + "' from display signature " + signature, "workspace");
+        showToast(t("Removed monitor auto-apply for '" + name + "'",
+                    "'" + name + "' monit\u00f6r otomati\u011finden kald\u0131r\u0131ld\u0131"),
+                  false);
+        return;
+    }
+    orchestrator_.bindProfile(profile.id, signature);
+    reloadState();
+    logger_.info("Bound workspace '" + name + "' to display signature " + signature, "workspace");
+    showToast(t("'" + name + "' will auto-apply on this monitor setup",
+                "'" + name + "' bu monit\u00f6r diziliminde otomatik uygulanacak"),
+              false);
+}
+
+// ===== Automatic rules and exclusions =====
+
+void TilaViewModel::addOrUpdateAutoRule(const std::string& bundleID, const std::string& appName,
+                                        WindowSnapPreset preset, int displayIndex) {
+    const std::string id = trimmed(bundleID);
+    if (id.empty()) return;
+    const std::string name = appName.empty() ? id : appName;
+    AppAutoPlacementRule rule;
+    rule.id = Uuid::generate();
+    rule.bundleID = id;
+    rule.appName = name;
+    rule.preset = preset;
+    rule.displayIndex = displayIndex;
+    rule.isEnabled = true;
+    orchestrator_.upsertAutoRule(rule);
+    reloadState();
+    showToast(t("Auto-Rule saved: " + name + " \u2192 " + preset.title(kel::KelLanguage::en),
+                "Otomatik kural kaydedildi: " + name + " \u2192 " + preset.title(kel::KelLanguage::tr)),
+              false);
+}
+
+void TilaViewModel::toggleAutoRule(const AppAutoPlacementRule& rule) {
+    AppAutoPlacementRule copy = rule;
+    copy.isEnabled = !copy.isEnabled;
+    orchestrator_.upsertAutoRule(copy);
+    reloadState();
+}
+
+void TilaViewModel::deleteAutoRule(const Uuid& id) {
+    orchestrator_.deleteAutoRule(id);
+    reloadState();
+}
+
+void TilaViewModel::applyAllAutoRulesNow() {
+    const int count = autoRuleService_ ? autoRuleService_->applyAllEnabledRulesNow() : 0;
+    reloadState();
+    const std::string n = std::to_string(count);
+    showToast(t("Applied auto-rules to " + n + " running app(s)",
+                "Otomatik kurallar " + n + " a\u00e7\u0131k uygulamaya uyguland\u0131"),
+              false);
+}
+
+void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::string& appName) {
+    if (bundleID.empty()) return;
+    updateSettings([&bundleID](TilaSettings& s) {
+        if (std::find(s.excludedBundleIDs.begin(), s.excludedBundleIDs.end(), bundleID) ==
+            s.excludedBundleIDs.end())
+            s.excludedBundleIDs.push_back(bundleID);
+    });
+    showToast(
+        t("Hidden Tilary badge on " + appName, appName + " uygulamas\u0131nda yerle\u015fim ikonu gizlendi"),
+        false);
+}
+
+void TilaViewModel::removeExcludedBundleID(const std::string& bundleID) {
+    updateSettings([&bundleID](TilaSettings& s) { std::erase(s.excludedBundleIDs, bundleID); });
+}
+
+// ===== Settings =====
+
+void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
+    TilaSettings copy = settings_;
+    if (mutation) mutation(copy);
+    orchestrator_.updateSettings(copy);
+    publish(settings_, copy, TilaPublishedField::settings);
+
+    // Every step runs on every call, whatever changed: install and start are harmless when
+    // already done.
+    if (copy.enableMenuBarSeparator)
+        menuBarOrganizer_.install(isMenuBarCollapsed_);
+    else
+        menuBarOrganizer_.uninstall();
+    if (dragSnapMonitor_) {
+        if (copy.enableDragToSnap || copy.enableTopSnapZonesBar)
+            dragSnapMonitor_->start();
+        else
+            dragSnapMonitor_->stop();
+    }
+    // The badge and the Dock menu would be restarted or stopped here; neither exists yet.
+}
+
+void TilaViewModel::toggleMenuBarCollapsed() {
+    if (!menuBarOrganizer_.isInstalled()) menuBarOrganizer_.install(false);
+    menuBarOrganizer_.setCollapsed(!menuBarOrganizer_.isCollapsed());
+}
+
+void TilaViewModel::toggleSecondaryGlassBar() {
+    reloadState();
+    // The quick glass bar's panel does not exist yet.
+}
+
+void TilaViewModel::hideSecondaryGlassBar() {
+    // Nothing to hide until the quick glass bar exists.
+}
+
+} // namespace tilary
