@@ -68,7 +68,7 @@ void AppAutoRuleService::handleActivation(std::int32_t pid, const std::string& b
 }
 
 bool AppAutoRuleService::place(std::int32_t pid, const AppAutoPlacementRule& rule,
-                               const WindowServiceSettings& settings) {
+                               const TilaSettings& settings) {
     auto frame = windowService_.focusedWindowFrameAX(pid);
     if (!frame) return false;
     auto displays = windowService_.connectedDisplays();

@@ -6,6 +6,7 @@
 #include "Platform/Desktop.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
+#include "TilaryCore/TilaSettings.h"
 #include "TilaryCore/WindowSnapPreset.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct AppAutoRuleInputs {
     bool enabled = false;
     std::vector<AppAutoPlacementRule> rules;
     // Only the padding and the gap are used.
-    WindowServiceSettings settings;
+    TilaSettings settings;
 };
 
 class AppAutoRuleService {
@@ -66,7 +67,7 @@ public:
 private:
     AppAutoRuleInputs readInputs() const;
     // Moves the process's focused window to the rule's target, with an undo entry. True on success.
-    bool place(std::int32_t pid, const AppAutoPlacementRule& rule, const WindowServiceSettings& settings);
+    bool place(std::int32_t pid, const AppAutoPlacementRule& rule, const TilaSettings& settings);
 
     AccessibilityWindowService& windowService_;
     platform::WorkspacePort& workspace_;

@@ -96,6 +96,15 @@ TEST_F(AppAutoRuleTest, ActivationPlacesTheWindowAfterThePlacementDelayWithAnUnd
     EXPECT_EQ(windowService.undoBatches()[0], (UndoBatch{{kEditor, kSomewhere}}));
 }
 
+TEST_F(AppAutoRuleTest, PlacementUsesThePaddingAndGapOfTheSettings) {
+    inputs.settings.outerPadding = 0;
+    inputs.settings.innerGap = 20;
+    inputs.rules = {rule("org.example.editor", WindowSnapPreset::rightHalf)};
+    activate(kEditor);
+    loop.advance(1);
+    EXPECT_EQ(editorFrame(), (Rect{730, 25, 710, 875}));
+}
+
 TEST_F(AppAutoRuleTest, EachProcessIsPlacedOnceUntilTheCacheIsReset) {
     activate(kEditor);
     loop.advance(1);
