@@ -80,7 +80,9 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // A complete new file replaces the old one or nothing changes: a private temporary file in the
-// same folder, flushed to disk, renamed over the target, then the folder entry flushed.
+// same folder, flushed to disk, renamed over the target. The folder itself is not flushed: after
+// a crash the rename may be lost, but never half a file, and that second flush doubled the cost
+// of every save.
 bool writeAtomically(const fs::path& target, std::string_view bytes) {
     const fs::path folder = target.parent_path();
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -89,15 +91,8 @@ bool writeAtomically(const fs::path& target, std::string_view bytes) {
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 // 20260211T172144.123Z: fixed width, so names sort in time order.
