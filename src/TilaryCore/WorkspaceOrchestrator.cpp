@@ -37,8 +37,8 @@ std::optional<fs::path> homeDirectory() {
     return std::nullopt;
 }
 
-// $XDG_DATA_HOME, else ~/.local/share; the home directory itself when neither can be told.
-// Relative XDG values are invalid by the base-directory rules and are ignored.
+// $XDG_DATA_HOME, else ~/.local/share; nothing without a home directory (the store then lives in
+// memory). Relative XDG values are invalid by the base-directory rules and are ignored.
 std::optional<fs::path> applicationSupportDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
     if (auto home = homeDirectory()) return *home / ".local" / "share";
@@ -226,10 +226,7 @@ private:
 WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirectory, WallClock wallClock) {
     std::optional<fs::path> folder = std::move(baseDirectory);
     if (!folder) {
-        if (auto support = applicationSupportDirectory())
-            folder = *support / folderName;
-        else if (auto home = homeDirectory())
-            folder = *home / folderName;
+        if (auto support = applicationSupportDirectory()) folder = *support / folderName;
     }
     if (folder && !folder->empty()) {
         std::error_code ec;

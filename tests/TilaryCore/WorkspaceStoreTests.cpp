@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +237,35 @@ TEST_F(StoreTest, MissingFileGetsTheDefaultContentWrittenAtOnce) {
     EXPECT_TRUE(unreadableCopies().empty());
     // A second start reads what the first wrote.
     EXPECT_EQ(open()->currentSnapshot(), s);
+}
+
+TEST_F(StoreTest, WithoutABaseDirectoryTheStoreLivesUnderTheUsersDataFolder) {
+    // Sets an environment variable for the test's duration.
+    struct ScopedEnv {
+        std::string name;
+        std::optional<std::string> saved;
+        ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
+            if (const char* v = std::getenv(name.c_str())) saved = v;
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        ~ScopedEnv() {
+            if (saved)
+                ::setenv(name.c_str(), saved->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    };
+    ScopedEnv home("HOME", (folder / "home").string());
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (folder / "data").string());
+        WorkspaceOrchestrator store;
+        EXPECT_EQ(store.stateURL(), folder / "data" / "Tilary" / "tilary-store.json");
+        EXPECT_TRUE(std::filesystem::is_regular_file(store.stateURL()));
+    }
+    ScopedEnv relative("XDG_DATA_HOME", "relative/data"); // not absolute: ignored
+    WorkspaceOrchestrator store;
+    EXPECT_EQ(store.stateURL(), folder / "home" / ".local" / "share" / "Tilary" / "tilary-store.json");
+    EXPECT_TRUE(std::filesystem::is_regular_file(store.stateURL()));
 }
 
 TEST_F(StoreTest, ReadableFilesAreTakenAsTheyAreAndNotRewritten) {
