@@ -1,0 +1,46 @@
+#pragma once
+// Starting helper programs and applications without a shell, and reaping them. Each process runs
+// in its own session with standard input from /dev/null and no descriptor of ours but 0-2; its
+// end is noticed through a pidfd on the main loop (or a short poll where pidfd is missing).
+
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform::x11 {
+
+class ProcessLauncher {
+public:
+    // Called once on the main loop with the wait status when the process has ended.
+    using ExitHandler = std::function<void(int status)>;
+
+    explicit ProcessLauncher(MainLoop& loop);
+    ~ProcessLauncher();
+    ProcessLauncher(const ProcessLauncher&) = delete;
+    ProcessLauncher& operator=(const ProcessLauncher&) = delete;
+
+    // argv[0] is looked up in PATH unless it contains a slash. Empty when the program could not be
+    // started (not found, not executable, an empty argv).
+    std::optional<pid_t> spawn(const std::vector<std::string>& argv, const std::string& workingDirectory = {},
+                               ExitHandler onExit = {});
+
+private:
+    struct Child {
+        int pidfd = -1;
+        LoopHandle watch;
+        ExitHandler onExit;
+    };
+    void reap(pid_t pid);
+
+    MainLoop& loop_;
+    std::shared_ptr<bool> alive_;
+    std::map<pid_t, Child> children_;
+};
+
+} // namespace platform::x11

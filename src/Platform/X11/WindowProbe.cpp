@@ -1,0 +1,212 @@
+#include "Platform/X11/WindowProbe.h"
+
+#include <algorithm>
+#include <span>
+
+namespace platform::x11 {
+
+namespace {
+
+using PropertyReply = XPtr<xcb_get_property_reply_t>;
+
+unsigned requestProperty(X11Session& s, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                         std::uint32_t longs) {
+    if (property == XCB_ATOM_NONE) return 0;
+    return xcb_get_property(s.c(), 0, w, property, type, 0, longs).sequence;
+}
+
+std::span<const std::uint32_t> cardinals(const PropertyReply& r) {
+    if (!r || r->format != 32) return {};
+    auto n = static_cast<std::size_t>(xcb_get_property_value_length(r.get())) / 4;
+    return {static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())), n};
+}
+
+std::string bytes(const PropertyReply& r) {
+    if (!r || r->format != 8) return {};
+    auto n = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
+    return {static_cast<const char*>(xcb_get_property_value(r.get())), n};
+}
+
+std::string latin1ToUtf8(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    for (unsigned char ch : in) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+WindowKind kindOf(std::span<const std::uint32_t> types, const Atoms& a) {
+    // The first type we know wins, as the list is in order of preference.
+    for (auto t : types) {
+        if (t == a.NET_WM_WINDOW_TYPE_NORMAL) return WindowKind::normal;
+        if (t == a.NET_WM_WINDOW_TYPE_DIALOG) return WindowKind::dialog;
+        if (t == a.NET_WM_WINDOW_TYPE_UTILITY) return WindowKind::utility;
+        if (t == a.NET_WM_WINDOW_TYPE_TOOLBAR) return WindowKind::toolbar;
+        if (t == a.NET_WM_WINDOW_TYPE_MENU) return WindowKind::menu;
+        if (t == a.NET_WM_WINDOW_TYPE_SPLASH) return WindowKind::splash;
+        if (t == a.NET_WM_WINDOW_TYPE_NOTIFICATION) return WindowKind::notification;
+        if (t == a.NET_WM_WINDOW_TYPE_DOCK) return WindowKind::dock;
+        if (t == a.NET_WM_WINDOW_TYPE_DESKTOP) return WindowKind::desktop;
+    }
+    return types.empty() ? WindowKind::normal : WindowKind::other;
+}
+
+} // namespace
+
+WindowProbe::WindowProbe(X11Session& s, xcb_window_t w, std::uint32_t fields)
+    : s_(s), window_(w), fields_(fields) {
+    if (!s.usable()) return;
+    const auto& a = s.atoms();
+    auto* c = s.c();
+    if (fields & probe::pid) pid_ = requestProperty(s, w, a.NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+    if (fields & probe::wmState) wmState_ = requestProperty(s, w, a.WM_STATE, a.WM_STATE, 2);
+    if (fields & probe::netState) netState_ = requestProperty(s, w, a.NET_WM_STATE, XCB_ATOM_ATOM, 64);
+    if (fields & probe::extents) extents_ = requestProperty(s, w, a.NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+    if (fields & probe::geometry) {
+        geometry_ = xcb_get_geometry(c, w).sequence;
+        translate_ = xcb_translate_coordinates(c, w, s.root(), 0, 0).sequence;
+    }
+    if (fields & probe::hints)
+        hints_ = requestProperty(s, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    if (fields & probe::name) {
+        netName_ = requestProperty(s, w, a.NET_WM_NAME, a.UTF8_STRING, 1024);
+        wmName_ = requestProperty(s, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 1024);
+    }
+    if (fields & probe::type) type_ = requestProperty(s, w, a.NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 32);
+    if (fields & probe::desktop) desktop_ = requestProperty(s, w, a.NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
+    if (fields & probe::attributes) attributes_ = xcb_get_window_attributes(c, w).sequence;
+    if (fields & probe::wmClass) class_ = requestProperty(s, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    if (fields & probe::machine)
+        machine_ = requestProperty(s, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 64);
+    if (fields & probe::strut) {
+        strutPartial_ = requestProperty(s, w, a.NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 12);
+        strutFull_ = requestProperty(s, w, a.NET_WM_STRUT, XCB_ATOM_CARDINAL, 4);
+    }
+    if (fields & probe::tree) tree_ = xcb_query_tree(c, w).sequence;
+}
+
+WindowFacts WindowProbe::collect() {
+    WindowFacts f;
+    f.window = window_;
+    if (!s_.usable() || fields_ == 0) return f;
+    auto& conn = s_.conn();
+    const auto& a = s_.atoms();
+    bool gone = false;
+    // Every reply is taken (even after the window proved gone) so none is left waiting in xcb.
+    auto take = [&](unsigned seq) -> PropertyReply {
+        if (seq == 0) return nullptr;
+        ErrorPtr error;
+        auto r = conn.reply<xcb_get_property_reply_t>(seq, &error);
+        if (!r) gone = true;
+        return r;
+    };
+
+    if (auto r = take(pid_); !cardinals(r).empty()) f.pid = static_cast<ProcessId>(cardinals(r)[0]);
+    if (auto r = take(wmState_); !cardinals(r).empty()) f.wmState = cardinals(r)[0];
+    if (auto r = take(netState_)) {
+        for (auto atom : cardinals(r)) {
+            if (atom == a.NET_WM_STATE_MAXIMIZED_VERT) f.maximizedVert = true;
+            if (atom == a.NET_WM_STATE_MAXIMIZED_HORZ) f.maximizedHorz = true;
+            if (atom == a.NET_WM_STATE_FULLSCREEN) f.fullscreen = true;
+            if (atom == a.NET_WM_STATE_HIDDEN) f.hidden = true;
+            if (atom == a.NET_WM_STATE_SKIP_TASKBAR) f.skipTaskbar = true;
+        }
+    }
+    if (auto r = take(extents_); cardinals(r).size() >= 4) {
+        auto e = cardinals(r);
+        f.extentLeft = e[0];
+        f.extentRight = e[1];
+        f.extentTop = e[2];
+        f.extentBottom = e[3];
+    }
+    if (geometry_) {
+        auto g = conn.reply<xcb_get_geometry_reply_t>(geometry_);
+        auto t = conn.reply<xcb_translate_coordinates_reply_t>(translate_);
+        if (!g || !t) {
+            gone = true;
+        } else {
+            f.border = g->border_width;
+            f.clientSize = {static_cast<double>(g->width), static_cast<double>(g->height)};
+            f.outer = Rect{t->dst_x - f.border - f.extentLeft, t->dst_y - f.border - f.extentTop,
+                           g->width + 2 * f.border + f.extentLeft + f.extentRight,
+                           g->height + 2 * f.border + f.extentTop + f.extentBottom};
+        }
+    }
+    if (auto r = take(hints_)) f.hints = parseSizeHints(cardinals(r));
+    if (netName_ || wmName_) {
+        auto netName = take(netName_);
+        auto wmName = take(wmName_);
+        if (netName && netName->type == a.UTF8_STRING && netName->format == 8) {
+            f.name = bytes(netName);
+        } else if (wmName && wmName->format == 8) {
+            f.name = wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(bytes(wmName)) : bytes(wmName);
+        }
+    }
+    if (auto r = take(type_)) f.kind = kindOf(cardinals(r), a);
+    if (auto r = take(desktop_); !cardinals(r).empty()) f.desktop = cardinals(r)[0];
+    if (attributes_) {
+        auto r = conn.reply<xcb_get_window_attributes_reply_t>(attributes_);
+        if (!r)
+            gone = true;
+        else
+            f.viewable = r->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    if (auto r = take(class_)) {
+        std::string raw = bytes(r);
+        auto nul = raw.find('\0');
+        f.instance = raw.substr(0, nul);
+        if (nul != std::string::npos) {
+            std::string rest = raw.substr(nul + 1);
+            f.wmClass = rest.substr(0, rest.find('\0'));
+        }
+    }
+    if (auto r = take(machine_)) {
+        std::string m = bytes(r);
+        f.machine = m.substr(0, m.find('\0'));
+    }
+    if (strutPartial_ || strutFull_) {
+        auto partial = take(strutPartial_);
+        auto full = take(strutFull_);
+        if (cardinals(partial).size() >= 12) {
+            f.strut = Strut::fromPartial(cardinals(partial));
+        } else if (cardinals(full).size() >= 4) {
+            // The root size is filled in by whoever turns struts into visible frames.
+            f.strut = Strut::fromFull(cardinals(full), Size{1e9, 1e9});
+        }
+    }
+    if (tree_) {
+        auto r = conn.reply<xcb_query_tree_reply_t>(tree_);
+        if (!r)
+            gone = true;
+        else
+            f.parent = r->parent;
+    }
+    f.exists = !gone && s_.usable();
+    return f;
+}
+
+std::optional<std::vector<xcb_window_t>> WindowProbe::rootWindowList(X11Session& s, xcb_atom_t property) {
+    if (!s.usable() || property == XCB_ATOM_NONE) return std::nullopt;
+    auto r = s.conn().reply<xcb_get_property_reply_t>(
+        xcb_get_property(s.c(), 0, s.root(), property, XCB_ATOM_WINDOW, 0, 8192).sequence);
+    if (!r || r->type != XCB_ATOM_WINDOW) return std::nullopt;
+    auto values = cardinals(r);
+    return std::vector<xcb_window_t>(values.begin(), values.end());
+}
+
+std::optional<std::uint32_t> WindowProbe::rootCardinal(X11Session& s, xcb_atom_t property, xcb_atom_t type) {
+    if (!s.usable() || property == XCB_ATOM_NONE) return std::nullopt;
+    auto r = s.conn().reply<xcb_get_property_reply_t>(
+        xcb_get_property(s.c(), 0, s.root(), property, type, 0, 1).sequence);
+    auto values = cardinals(r);
+    if (values.empty()) return std::nullopt;
+    return values[0];
+}
+
+} // namespace platform::x11

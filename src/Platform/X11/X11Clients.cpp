@@ -1,0 +1,401 @@
+#include "Platform/X11/X11Clients.h"
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t kClientMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kFrameMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr std::uint32_t kTrackFields = probe::pid | probe::wmState | probe::netState | probe::frame |
+                                       probe::type | probe::wmClass | probe::machine | probe::tree;
+
+Rect frameOuter(const xcb_configure_notify_event_t& e) {
+    double bw = e.border_width;
+    return {static_cast<double>(e.x), static_cast<double>(e.y), e.width + 2 * bw, e.height + 2 * bw};
+}
+
+} // namespace
+
+X11Clients::X11Clients(X11Session& session) : s_(session) {
+    s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); });
+    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+}
+
+void X11Clients::start() {
+    if (!s_.usable()) return;
+    if (auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST)) track(*list);
+    active_ = readActiveWindow();
+    if (auto* c = find(active_)) activePid_ = c->pid;
+    for (const auto& [w, c] : clients_)
+        if (c.iconic) updateHidden(c.pid);
+}
+
+X11Clients::Client* X11Clients::find(xcb_window_t window) {
+    auto it = clients_.find(window);
+    return it == clients_.end() ? nullptr : &it->second;
+}
+
+X11Clients::Client* X11Clients::byFrame(xcb_window_t frame) {
+    auto it = frames_.find(frame);
+    if (it == frames_.end() || it->second == frame) return nullptr;
+    return find(it->second);
+}
+
+X11Clients::Client* X11Clients::ensure(xcb_window_t window) {
+    if (window == XCB_WINDOW_NONE) return nullptr;
+    if (auto* c = find(window)) return c;
+    auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
+    if (!list || std::find(list->begin(), list->end(), window) == list->end()) return nullptr;
+    track({window});
+    if (auto* c = find(window)) {
+        Client copy = *c; // handlers may change the registry
+        emit(ClientChange::Kind::added, copy);
+    }
+    return find(window);
+}
+
+void X11Clients::track(const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_window_t> fresh;
+    for (auto w : windows)
+        if (!clients_.count(w)) fresh.push_back(w);
+    if (fresh.empty()) return;
+    // Select first, read after: a change between the two is then reported, not lost.
+    for (auto w : fresh)
+        s_.setEventMask(w, kClientMask);
+    std::vector<WindowProbe> probes;
+    probes.reserve(fresh.size());
+    for (auto w : fresh)
+        probes.emplace_back(s_, w, kTrackFields);
+    for (auto& p : probes) {
+        WindowFacts f = p.collect();
+        if (!f.exists) continue;
+        Client c;
+        c.window = f.window;
+        c.pid = f.pid.value_or(0);
+        c.instance = f.instance;
+        c.wmClass = f.wmClass;
+        c.machine = f.machine;
+        c.kind = f.kind;
+        c.iconic = f.iconic();
+        c.extentLeft = f.extentLeft;
+        c.extentRight = f.extentRight;
+        c.extentTop = f.extentTop;
+        c.extentBottom = f.extentBottom;
+        c.border = f.border;
+        c.outer = f.outer;
+        auto& stored = clients_[c.window] = std::move(c);
+        setFrame(stored, f.parent != XCB_WINDOW_NONE && f.parent != s_.root() ? f.parent : f.window);
+    }
+}
+
+void X11Clients::setFrame(Client& client, xcb_window_t frame) {
+    if (client.frame != XCB_WINDOW_NONE) frames_.erase(client.frame);
+    client.frame = frame;
+    frames_[frame] = client.window;
+    if (frame != client.window) s_.setEventMask(frame, kFrameMask);
+}
+
+void X11Clients::remove(xcb_window_t window) {
+    auto it = clients_.find(window);
+    if (it == clients_.end()) return;
+    Client gone = std::move(it->second);
+    frames_.erase(gone.frame);
+    clients_.erase(it);
+    emit(ClientChange::Kind::destroyed, gone);
+    if (active_ == window) {
+        // The active window went away without a new one yet; the next _NET_ACTIVE_WINDOW change
+        // reports the switch, from this process.
+        active_ = XCB_WINDOW_NONE;
+    }
+    updateHidden(gone.pid);
+}
+
+std::vector<xcb_window_t> X11Clients::windowsOf(ProcessId pid) {
+    std::vector<xcb_window_t> out;
+    auto order = stacking();
+    if (!order) return out;
+    for (auto it = order->rbegin(); it != order->rend(); ++it) {
+        auto* c = find(*it);
+        if (!c) c = ensure(*it);
+        if (c && c->pid == pid) out.push_back(*it);
+    }
+    return out;
+}
+
+std::optional<std::vector<xcb_window_t>> X11Clients::stacking() {
+    return WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST_STACKING);
+}
+
+xcb_window_t X11Clients::readActiveWindow() {
+    return WindowProbe::rootCardinal(s_, s_.atoms().NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW)
+        .value_or(XCB_WINDOW_NONE);
+}
+
+void X11Clients::emit(ClientChange::Kind kind, const Client& client) {
+    ClientChange change{kind, client.window, client.pid};
+    for (std::size_t i = 0; i < changeHandlers_.size(); ++i)
+        changeHandlers_[i](change);
+}
+
+void X11Clients::updateHidden(ProcessId pid) {
+    if (pid == 0) return;
+    bool any = false, allIconic = true;
+    for (const auto& [w, c] : clients_) {
+        if (c.pid != pid || c.kind == WindowKind::dock || c.kind == WindowKind::desktop) continue;
+        any = true;
+        allIconic = allIconic && c.iconic;
+    }
+    bool hidden = any && allIconic;
+    if (!hidden) {
+        hiddenPids_.erase(pid);
+        return;
+    }
+    if (!hiddenPids_.insert(pid).second) return;
+    for (std::size_t i = 0; i < hiddenHandlers_.size(); ++i)
+        hiddenHandlers_[i](pid);
+}
+
+std::optional<Rect> X11Clients::outerFromClientEvent(const Client& c,
+                                                     const xcb_configure_notify_event_t& e) const {
+    // A synthetic event carries root coordinates; a real one coordinates in the parent, which is
+    // the root only for a window without a frame.
+    bool synthetic = (e.response_type & 0x80) != 0;
+    if (!synthetic && c.frame != c.window) return std::nullopt;
+    double bw = e.border_width;
+    return Rect{e.x - c.extentLeft, e.y - c.extentTop, e.width + 2 * bw + c.extentLeft + c.extentRight,
+                e.height + 2 * bw + c.extentTop + c.extentBottom};
+}
+
+void X11Clients::preprocess(const xcb_generic_event_t& e) {
+    switch (e.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& ce = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        if (ce.event != ce.window) break; // the root's substructure view of a child
+        if (auto* c = byFrame(ce.window)) {
+            auto& a = c->ack;
+            if (!a.active) break;
+            a.frameSeen = frameOuter(ce);
+            a.clientAfterFrame = false;
+            if (a.framesNeeded > 0) --a.framesNeeded;
+        } else if (auto* client = find(ce.window)) {
+            auto& a = client->ack;
+            if (!a.active) break;
+            if (client->frame == client->window) {
+                a.frameSeen = outerFromClientEvent(*client, ce);
+                if (a.framesNeeded > 0) --a.framesNeeded;
+            }
+            a.clientSeen = Size{static_cast<double>(ce.width), static_cast<double>(ce.height)};
+            a.clientAfterFrame = true;
+            if (a.clientsNeeded > 0) --a.clientsNeeded;
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& de = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+        if (auto* c = find(de.window)) c->ack.gone = true;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        // Handled here, not at dispatch, so that the frame's events that follow are recognised
+        // even in the middle of a wait.
+        const auto& re = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
+        if (re.event != re.window) break;
+        if (auto* c = find(re.window)) setFrame(*c, re.parent != s_.root() ? re.parent : re.window);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& pe = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (pe.atom != s_.atoms().WM_STATE) break;
+        if (auto* c = find(pe.window)) c->ack.stateSeen = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void X11Clients::dispatch(const xcb_generic_event_t& e) {
+    const auto& a = s_.atoms();
+    switch (e.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& ce = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        if (ce.event != ce.window) break;
+        Client* c = byFrame(ce.window);
+        std::optional<Rect> outer;
+        if (c) {
+            outer = frameOuter(ce);
+        } else if ((c = find(ce.window)) != nullptr && c->frame == c->window) {
+            outer = outerFromClientEvent(*c, ce);
+        }
+        if (!c || !outer) break;
+        std::optional<Rect> before = c->outer;
+        c->outer = outer;
+        Client copy = *c; // handlers may change the registry
+        if (!before || before->origin() != outer->origin()) emit(ClientChange::Kind::moved, copy);
+        if (!before || before->size() != outer->size()) emit(ClientChange::Kind::resized, copy);
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& de = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+        if (de.event == de.window) remove(de.window);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& pe = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (pe.window == s_.root()) {
+            if (pe.atom == a.NET_CLIENT_LIST)
+                refreshList();
+            else if (pe.atom == a.NET_ACTIVE_WINDOW)
+                refreshActive();
+            else if (pe.atom == a.NET_CURRENT_DESKTOP)
+                for (std::size_t i = 0; i < desktopHandlers_.size(); ++i)
+                    desktopHandlers_[i]();
+            break;
+        }
+        if (!find(pe.window)) break;
+        if (pe.atom == a.WM_STATE || pe.atom == a.NET_WM_STATE)
+            refreshState(pe.window);
+        else if (pe.atom == a.NET_WM_WINDOW_TYPE)
+            refreshProperties(pe.window, probe::type);
+        else if (pe.atom == a.NET_FRAME_EXTENTS)
+            refreshProperties(pe.window, probe::extents);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void X11Clients::refreshList() {
+    auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
+    if (!list) return;
+    std::vector<xcb_window_t> gone;
+    for (const auto& [w, c] : clients_)
+        if (std::find(list->begin(), list->end(), w) == list->end()) gone.push_back(w);
+    std::vector<xcb_window_t> added;
+    for (auto w : *list)
+        if (!clients_.count(w)) added.push_back(w);
+    track(added);
+    for (auto w : gone)
+        remove(w);
+    for (auto w : added)
+        if (auto* c = find(w)) {
+            Client copy = *c;
+            emit(ClientChange::Kind::added, copy);
+        }
+}
+
+void X11Clients::refreshActive() {
+    xcb_window_t now = readActiveWindow();
+    if (now == active_) return;
+    ActiveChange change;
+    change.previousWindow = active_;
+    change.previousPid = activePid_;
+    change.window = now;
+    auto* c = ensure(now);
+    change.pid = c ? c->pid : 0;
+    active_ = now;
+    activePid_ = change.pid;
+    for (std::size_t i = 0; i < activeHandlers_.size(); ++i)
+        activeHandlers_[i](change);
+}
+
+void X11Clients::refreshState(xcb_window_t window) {
+    WindowFacts f = WindowProbe(s_, window, probe::wmState | probe::netState).collect();
+    auto* c = find(window);
+    if (!c || !f.exists) return;
+    // Withdrawn (no WM_STATE): the list change that follows reports it as gone.
+    if (!f.wmState) return;
+    bool iconic = f.iconic();
+    if (iconic == c->iconic) return;
+    c->iconic = iconic;
+    Client copy = *c;
+    emit(iconic ? ClientChange::Kind::minimized : ClientChange::Kind::deminimized, copy);
+    updateHidden(copy.pid);
+}
+
+void X11Clients::refreshProperties(xcb_window_t window, std::uint32_t fields) {
+    WindowFacts f = WindowProbe(s_, window, fields).collect();
+    auto* c = find(window);
+    if (!c || !f.exists) return;
+    if (fields & probe::type) c->kind = f.kind;
+    if (fields & probe::extents) {
+        c->extentLeft = f.extentLeft;
+        c->extentRight = f.extentRight;
+        c->extentTop = f.extentTop;
+        c->extentBottom = f.extentBottom;
+    }
+}
+
+void X11Clients::expectConfigure(Client& client, const Rect& outer, Size clientSize, int pairs) {
+    auto& a = client.ack;
+    if (!a.active) {
+        bool stateActive = a.stateActive, stateSeen = a.stateSeen;
+        double stateDeadline = a.stateDeadline;
+        a = Ack{};
+        a.active = true;
+        a.stateActive = stateActive;
+        a.stateSeen = stateSeen;
+        a.stateDeadline = stateDeadline;
+    }
+    a.framesNeeded += pairs;
+    a.clientsNeeded += pairs;
+    a.expectedOuter = outer;
+    a.expectedClient = clientSize;
+    a.deadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
+}
+
+bool X11Clients::configureSettled(Client& client) {
+    auto& a = client.ack;
+    if (!a.active) return true;
+    bool done = a.gone || (a.framesNeeded <= 0 && a.clientsNeeded <= 0) ||
+                (a.frameSeen && *a.frameSeen == a.expectedOuter && a.clientAfterFrame &&
+                 a.clientSeen == a.expectedClient) ||
+                XcbConnection::now() >= a.deadline;
+    if (done) a.active = false;
+    return done;
+}
+
+void X11Clients::waitConfigured(xcb_window_t window) {
+    auto* c = find(window);
+    if (!c || !c->ack.active) return;
+    double deadline = c->ack.deadline;
+    s_.conn().waitFor(
+        [&] {
+            auto* now = find(window);
+            return !now || configureSettled(*now);
+        },
+        deadline);
+    if (auto* now = find(window)) now->ack.active = false;
+}
+
+void X11Clients::waitAllConfigured() {
+    std::vector<xcb_window_t> pending;
+    for (auto& [w, c] : clients_)
+        if (c.ack.active && !configureSettled(c)) pending.push_back(w);
+    for (auto w : pending)
+        waitConfigured(w);
+}
+
+void X11Clients::expectStateChange(Client& client) {
+    client.ack.stateActive = true;
+    client.ack.stateSeen = false;
+    client.ack.stateDeadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
+}
+
+void X11Clients::waitStateSettled(xcb_window_t window) {
+    auto* c = find(window);
+    if (!c || !c->ack.stateActive) return;
+    double deadline = c->ack.stateDeadline;
+    s_.conn().waitFor(
+        [&] {
+            auto* now = find(window);
+            return !now || now->ack.stateSeen || now->ack.gone;
+        },
+        deadline);
+    if (auto* now = find(window)) now->ack.stateActive = false;
+}
+
+} // namespace platform::x11

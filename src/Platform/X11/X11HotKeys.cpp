@@ -1,0 +1,170 @@
+#include "Platform/X11/X11HotKeys.h"
+
+#include "Platform/X11/X11KeyMap.h"
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr xcb_keysym_t kNumLock = 0xff7f;
+constexpr std::uint16_t kRelevant = xModifier::shift | xModifier::control | xModifier::mod1 | xModifier::mod4;
+
+} // namespace
+
+X11HotKeys::X11HotKeys(X11Session& session) : s_(session) {
+    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+}
+
+X11HotKeys::~X11HotKeys() {
+    if (!s_.usable()) return;
+    for (const auto& [id, r] : registrations_)
+        ungrab(r);
+    s_.conn().flush();
+}
+
+void X11HotKeys::loadKeyboard() {
+    keyboardLoaded_ = false;
+    keysyms_.clear();
+    numLockMask_ = 0;
+    if (!s_.usable()) return;
+    const xcb_setup_t* setup = xcb_get_setup(s_.c());
+    minKeycode_ = setup->min_keycode;
+    auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapCookie = xcb_get_keyboard_mapping(s_.c(), minKeycode_, count);
+    auto modCookie = xcb_get_modifier_mapping(s_.c());
+    auto map = s_.conn().reply<xcb_get_keyboard_mapping_reply_t>(mapCookie.sequence);
+    auto mods = s_.conn().reply<xcb_get_modifier_mapping_reply_t>(modCookie.sequence);
+    if (!map) return;
+    keysymsPerKeycode_ = map->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map.get()));
+    keyboardLoaded_ = true;
+    if (!mods) return;
+    // NumLock sits on whichever modifier the map gives it (usually Mod2).
+    auto numLockKeys = keycodesFor(kNumLock);
+    const xcb_keycode_t* modKeys = xcb_get_modifier_mapping_keycodes(mods.get());
+    int perModifier = mods->keycodes_per_modifier;
+    for (int m = 0; m < 8; ++m)
+        for (int k = 0; k < perModifier; ++k) {
+            xcb_keycode_t code = modKeys[m * perModifier + k];
+            if (code != 0 && std::find(numLockKeys.begin(), numLockKeys.end(), code) != numLockKeys.end())
+                numLockMask_ = static_cast<std::uint16_t>(1u << m);
+        }
+}
+
+std::vector<xcb_keycode_t> X11HotKeys::keycodesFor(std::uint32_t keysym) const {
+    std::vector<xcb_keycode_t> out;
+    if (keysymsPerKeycode_ == 0) return out;
+    std::size_t keys = keysyms_.size() / keysymsPerKeycode_;
+    // The unshifted symbol first; only when no key has it there, any column.
+    for (int pass = 0; pass < 2 && out.empty(); ++pass)
+        for (std::size_t k = 0; k < keys; ++k) {
+            std::size_t columns = pass == 0 ? 1 : keysymsPerKeycode_;
+            for (std::size_t col = 0; col < columns; ++col)
+                if (keysyms_[k * keysymsPerKeycode_ + col] == keysym) {
+                    out.push_back(static_cast<xcb_keycode_t>(minKeycode_ + k));
+                    break;
+                }
+        }
+    return out;
+}
+
+std::vector<std::uint16_t> X11HotKeys::lockVariants() const {
+    std::vector<std::uint16_t> v{0, xModifier::lock};
+    if (numLockMask_ != 0 && numLockMask_ != xModifier::lock) {
+        v.push_back(numLockMask_);
+        v.push_back(static_cast<std::uint16_t>(numLockMask_ | xModifier::lock));
+    }
+    return v;
+}
+
+bool X11HotKeys::grab(const Registration& r) {
+    std::vector<xcb_void_cookie_t> cookies;
+    for (auto code : r.keycodes)
+        for (auto lock : lockVariants())
+            cookies.push_back(xcb_grab_key_checked(s_.c(), 0, s_.root(),
+                                                   static_cast<std::uint16_t>(r.modifiers | lock), code,
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    if (!s_.conn().sync()) return false;
+    bool refused = false;
+    for (auto cookie : cookies)
+        if (s_.conn().check(cookie)) refused = true;
+    if (refused) {
+        // Ungrabbing a combination we never got is harmless: an ungrab only releases our own grabs.
+        ungrab(r);
+        s_.conn().flush();
+    }
+    return !refused;
+}
+
+void X11HotKeys::ungrab(const Registration& r) {
+    for (auto code : r.keycodes)
+        for (auto lock : lockVariants())
+            xcb_ungrab_key(s_.c(), code, s_.root(), static_cast<std::uint16_t>(r.modifiers | lock));
+}
+
+std::optional<HotKeyRegistrationId>
+X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, PressedHandler onPressed) {
+    if (!s_.usable() || !onPressed) return std::nullopt;
+    auto keysym = keysymForKeyCode(keyCode);
+    if (!keysym) return std::nullopt;
+    std::uint16_t modifiers = xModifiersForCarbon(carbonModifiers);
+    for (const auto& [id, r] : registrations_)
+        if (r.keysym == *keysym && r.modifiers == modifiers) return std::nullopt; // one owner per combination
+    if (!keyboardLoaded_) loadKeyboard();
+    Registration r{keyCode,   carbonModifiers,      *keysym,
+                   modifiers, keycodesFor(*keysym), std::make_shared<PressedHandler>(std::move(onPressed))};
+    if (r.keycodes.empty() || !grab(r)) return std::nullopt;
+    auto id = nextId_++;
+    registrations_.emplace(id, std::move(r));
+    return id;
+}
+
+void X11HotKeys::unregisterHotKey(HotKeyRegistrationId id) {
+    auto it = registrations_.find(id);
+    if (it == registrations_.end()) return;
+    if (s_.usable()) {
+        ungrab(it->second);
+        s_.conn().flush();
+    }
+    registrations_.erase(it);
+}
+
+void X11HotKeys::dispatch(const xcb_generic_event_t& e) {
+    std::uint8_t type = e.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto& m = reinterpret_cast<const xcb_mapping_notify_event_t&>(e);
+        if (m.request == XCB_MAPPING_POINTER || registrations_.empty()) {
+            keyboardLoaded_ = false;
+            return;
+        }
+        for (const auto& [id, r] : registrations_)
+            ungrab(r);
+        loadKeyboard();
+        for (auto& [id, r] : registrations_) {
+            r.keycodes = keycodesFor(r.keysym);
+            grab(r);
+        }
+        return;
+    }
+    if (type != XCB_KEY_PRESS) return;
+    const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
+    if (k.event != s_.root()) return;
+    for (const auto& [id, r] : registrations_) {
+        if ((k.state & kRelevant) != r.modifiers) continue;
+        if (std::find(r.keycodes.begin(), r.keycodes.end(), k.detail) == r.keycodes.end()) continue;
+        // Looked up when the task runs: a registration removed in between is not called.
+        HotKeyRegistrationId hit = id;
+        // The weak handler also tells whether we still exist: it dies with its registration.
+        s_.loop().post([this, hit, alive = std::weak_ptr<PressedHandler>(r.handler)] {
+            if (alive.expired()) return;
+            auto it = registrations_.find(hit);
+            if (it != registrations_.end()) (*it->second.handler)();
+        });
+        return;
+    }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,36 @@
+#pragma once
+// Screens from RandR monitors (primary first), each with a visible frame cut by the struts of the
+// dock windows that end inside it. Without RandR 1.5 the root window is the one screen.
+//
+// Root ConfigureNotify, every RandR notify and a _NET_WORKAREA change mark the list stale; once per
+// drain the list is read again and a change is reported when (and only when) it differs from the
+// last list reported. (`xrandr --setmonitor` sends no RandR event; the work-area update a window
+// manager makes afterwards still brings it in.)
+
+#include "Platform/ScreenPort.h"
+#include "Platform/X11/X11Session.h"
+
+#include <functional>
+#include <map>
+
+namespace platform::x11 {
+
+class X11Screens final : public ScreenPort {
+public:
+    X11Screens(X11Session& session, std::function<void()> onChanged);
+
+    // Takes the current list as the baseline for change reports.
+    void start();
+    std::vector<ScreenInfo> screens() override;
+
+private:
+    std::string atomName(xcb_atom_t atom);
+
+    X11Session& s_;
+    std::function<void()> onChanged_;
+    bool stale_ = false;
+    std::vector<ScreenInfo> last_;
+    std::map<xcb_atom_t, std::string> atomNames_;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,381 @@
+#include "Platform/X11/X11Windows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr std::uint32_t kSourcePager = 2; // EWMH source indication: a pager or similar tool
+constexpr std::uint32_t kGravityNorthWest = 1;
+constexpr std::uint32_t kIconicState = 3;
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+int layerOf(WindowKind kind) {
+    switch (kind) {
+    case WindowKind::normal:
+    case WindowKind::dialog:
+        return 0;
+    case WindowKind::dock:
+        return 20;
+    case WindowKind::menu:
+        return 24;
+    case WindowKind::notification:
+        return 25;
+    default:
+        return 3;
+    }
+}
+
+double pixel(double v) {
+    return std::round(v);
+}
+
+// A signed pixel value in a 32-bit client-message field (two's complement, as the protocol has it).
+std::uint32_t card32(double v) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)));
+}
+
+} // namespace
+
+X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications& apps)
+    : s_(session), clients_(clients), apps_(apps) {
+    clients_.onClientChange([this](const ClientChange& change) {
+        using K = ClientChange::Kind;
+        switch (change.kind) {
+        case K::moved:
+            deliver(change.pid, change.window, AccessibilityNotification::windowMoved);
+            break;
+        case K::resized:
+            deliver(change.pid, change.window, AccessibilityNotification::windowResized);
+            break;
+        case K::minimized:
+            deliver(change.pid, change.window, AccessibilityNotification::windowMiniaturized);
+            break;
+        case K::deminimized:
+            deliver(change.pid, change.window, AccessibilityNotification::windowDeminiaturized);
+            break;
+        case K::destroyed:
+            deliver(change.pid, change.window, AccessibilityNotification::uiElementDestroyed);
+            break;
+        case K::added:
+            break;
+        }
+    });
+    clients_.onActiveChange([this](const ActiveChange& change) {
+        if (change.previousPid != 0 && change.previousPid != change.pid) {
+            deliver(change.previousPid, std::nullopt, AccessibilityNotification::applicationDeactivated);
+        } else if (change.pid != 0 && change.pid == change.previousPid && change.window != XCB_WINDOW_NONE) {
+            deliver(change.pid, std::nullopt, AccessibilityNotification::focusedWindowChanged);
+            deliver(change.pid, std::nullopt, AccessibilityNotification::mainWindowChanged);
+        }
+    });
+    clients_.onApplicationHidden(
+        [this](ProcessId pid) { deliver(pid, std::nullopt, AccessibilityNotification::applicationHidden); });
+}
+
+// ===== trust =====
+
+bool X11Windows::isProcessTrusted(bool) {
+    // Nothing to prompt for on X11: control needs only a connection and an EWMH window manager.
+    return s_.usable() && s_.windowManagerAnnounced();
+}
+
+// ===== windows of a process =====
+
+std::optional<WindowFacts> X11Windows::live(WindowRef ref, std::uint32_t fields) {
+    if (!s_.usable() || ref.id == 0 || ref.id > 0xFFFFFFFFu) return std::nullopt;
+    auto window = static_cast<xcb_window_t>(ref.id);
+    WindowFacts f = WindowProbe(s_, window, fields | probe::pid | probe::wmState).collect();
+    // No WM_STATE: withdrawn or never managed, so no longer one of the application's windows.
+    if (!f.exists || !f.wmState || f.pid.value_or(0) != ref.pid) return std::nullopt;
+    return f;
+}
+
+std::optional<WindowRef> X11Windows::focusedWindow(ProcessId pid) {
+    if (!s_.usable() || pid == 0) return std::nullopt;
+    xcb_window_t active = clients_.readActiveWindow();
+    if (auto* c = clients_.ensure(active); c && c->pid == pid && c->kind != WindowKind::dock)
+        return WindowRef{pid, active};
+    auto candidates = clients_.windowsOf(pid);
+    std::vector<WindowProbe> probes;
+    probes.reserve(candidates.size());
+    for (auto w : candidates)
+        probes.emplace_back(s_, w, probe::wmState | probe::netState | probe::type);
+    for (auto& p : probes) {
+        WindowFacts f = p.collect();
+        if (f.exists && f.wmState && !f.iconic() && f.isApplicationWindow()) return WindowRef{pid, f.window};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<WindowRef>> X11Windows::windows(ProcessId pid) {
+    if (!s_.usable() || pid == 0) return std::nullopt;
+    auto order = clients_.windowsOf(pid);
+    if (order.empty()) return std::nullopt;
+    std::vector<WindowRef> out;
+    for (auto w : order)
+        if (auto* c = clients_.find(w); c && c->kind != WindowKind::dock && c->kind != WindowKind::desktop)
+            out.push_back({pid, w});
+    return out;
+}
+
+// ===== reads =====
+
+std::optional<Rect> X11Windows::readFrame(WindowRef ref) {
+    if (!s_.usable()) return std::nullopt;
+    clients_.waitConfigured(static_cast<xcb_window_t>(ref.id));
+    auto f = live(ref, probe::frame);
+    if (!f) return std::nullopt;
+    return f->outer;
+}
+
+std::optional<Point> X11Windows::readPosition(WindowRef ref) {
+    auto frame = readFrame(ref);
+    if (!frame) return std::nullopt;
+    return frame->origin();
+}
+
+std::optional<Size> X11Windows::readSize(WindowRef ref) {
+    auto frame = readFrame(ref);
+    if (!frame) return std::nullopt;
+    return frame->size();
+}
+
+std::optional<std::string> X11Windows::readTitle(WindowRef ref) {
+    auto f = live(ref, probe::name);
+    if (!f) return std::nullopt;
+    return f->name;
+}
+
+std::optional<bool> X11Windows::readFullScreen(WindowRef ref) {
+    auto f = live(ref, probe::netState);
+    if (!f) return std::nullopt;
+    return f->fullscreen;
+}
+
+std::optional<bool> X11Windows::readMinimized(WindowRef ref) {
+    if (!s_.usable()) return std::nullopt;
+    clients_.waitStateSettled(static_cast<xcb_window_t>(ref.id));
+    auto f = live(ref, probe::netState);
+    if (!f) return std::nullopt;
+    return f->iconic();
+}
+
+std::optional<Rect> X11Windows::readZoomButtonFrame(WindowRef) {
+    return std::nullopt;
+}
+
+std::optional<bool> X11Windows::readEnhancedUserInterface(ProcessId) {
+    return std::nullopt;
+}
+
+// ===== writes =====
+
+bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size) {
+    if (position && (!std::isfinite(position->x) || !std::isfinite(position->y))) return false;
+    if (size && (!std::isfinite(size->width) || !std::isfinite(size->height))) return false;
+    auto f = live(ref, probe::frame | probe::netState | probe::hints);
+    if (!f || !f->outer || f->fullscreen) return false;
+    auto* client = clients_.ensure(f->window);
+    if (!client) return false;
+
+    const auto& a = s_.atoms();
+    // Pending writes describe where the window is going; the server still shows where it was.
+    bool pending = client->ack.active && !clients_.configureSettled(*client);
+    Rect base = pending ? client->ack.expectedOuter : *f->outer;
+    int pairs = 0;
+    if (f->maximized()) {
+        // A maximized window ignores sizes: restore it first (the window manager handles the
+        // two requests in order).
+        s_.sendRootMessage(
+            f->window, a.NET_WM_STATE,
+            {0, a.NET_WM_STATE_MAXIMIZED_VERT, a.NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
+        ++pairs;
+    }
+
+    const double padX = f->extentLeft + f->extentRight + 2 * f->border;
+    const double padY = f->extentTop + f->extentBottom + 2 * f->border;
+    Rect target = base;
+    std::uint32_t flags = 0;
+    if (position) {
+        target.x = pixel(position->x);
+        target.y = pixel(position->y);
+        flags |= (1u << 8) | (1u << 9);
+    }
+    if (size) {
+        Size requested{std::max(pixel(size->width) - padX, 1.0), std::max(pixel(size->height) - padY, 1.0)};
+        Size granted = grantedClientSize(requested, f->hints);
+        target.width = granted.width + padX;
+        target.height = granted.height + padY;
+        flags |= (1u << 10) | (1u << 11);
+    }
+    if (pairs == 0 && target == base) return true; // nothing would change, and no event would come
+
+    Size clientSize{target.width - padX, target.height - padY};
+    s_.sendRootMessage(f->window, a.NET_MOVERESIZE_WINDOW,
+                       {kGravityNorthWest | flags | (kSourcePager << 12), card32(target.x), card32(target.y),
+                        card32(clientSize.width), card32(clientSize.height)});
+    s_.conn().flush();
+    clients_.expectConfigure(*client, target, clientSize, pairs + 1);
+    return true;
+}
+
+bool X11Windows::writePosition(WindowRef ref, Point positionAX) {
+    return writeFrame(ref, positionAX, std::nullopt);
+}
+
+bool X11Windows::writeSize(WindowRef ref, Size size) {
+    return writeFrame(ref, std::nullopt, size);
+}
+
+bool X11Windows::writeMinimized(WindowRef ref, bool minimized) {
+    auto f = live(ref, probe::netState);
+    if (!f) return false;
+    if (f->iconic() == minimized) return true;
+    auto* client = clients_.ensure(f->window);
+    if (!client) return false;
+    const auto& a = s_.atoms();
+    if (minimized)
+        s_.sendRootMessage(f->window, a.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
+    else
+        s_.sendRootMessage(f->window, a.NET_ACTIVE_WINDOW, {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+    s_.conn().flush();
+    clients_.expectStateChange(*client);
+    return true;
+}
+
+bool X11Windows::writeEnhancedUserInterface(ProcessId, bool) {
+    return false;
+}
+
+// ===== actions =====
+
+bool X11Windows::pressCloseButton(WindowRef ref) {
+    auto f = live(ref, 0);
+    if (!f) return false;
+    s_.sendRootMessage(f->window, s_.atoms().NET_CLOSE_WINDOW, {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
+    s_.conn().flush();
+    return true;
+}
+
+std::optional<ElementRef> X11Windows::elementAtPosition(Point pointAX) {
+    auto list = visibleWindows(probe::frame);
+    if (!list) return std::nullopt;
+    for (const auto& f : *list)
+        if (f.outer && f.outer->contains(pointAX)) return ElementRef{f.window};
+    return std::nullopt;
+}
+
+std::optional<ProcessId> X11Windows::elementProcess(ElementRef element) {
+    if (!s_.usable() || element.id == 0 || element.id > 0xFFFFFFFFu) return std::nullopt;
+    WindowFacts f = WindowProbe(s_, static_cast<xcb_window_t>(element.id), probe::pid).collect();
+    if (!f.exists) return std::nullopt;
+    return f.pid;
+}
+
+std::optional<DockItemInfo> X11Windows::readDockItem(ElementRef element) {
+    if (!s_.usable() || element.id == 0 || element.id > 0xFFFFFFFFu) return std::nullopt;
+    WindowFacts f =
+        WindowProbe(s_, static_cast<xcb_window_t>(element.id), probe::name | probe::frame).collect();
+    if (!f.exists) return std::nullopt;
+    DockItemInfo info;
+    info.title = f.name;
+    info.frame = f.outer;
+    return info;
+}
+
+bool X11Windows::performAction(ElementRef, ElementAction) {
+    return false;
+}
+
+// ===== notifications =====
+
+std::optional<AccessibilityObservationId>
+X11Windows::observeApplication(ProcessId pid, std::span<const AccessibilityNotification> names,
+                               AccessibilityNotificationHandler handler) {
+    if (!s_.usable() || !handler || pid == 0 || clients_.windowsOf(pid).empty()) return std::nullopt;
+    auto id = nextObservation_++;
+    observations_.emplace(
+        id, Observation{pid,
+                        std::nullopt,
+                        {names.begin(), names.end()},
+                        std::make_shared<AccessibilityNotificationHandler>(std::move(handler))});
+    return id;
+}
+
+std::optional<AccessibilityObservationId>
+X11Windows::observeWindow(WindowRef ref, std::span<const AccessibilityNotification> names,
+                          AccessibilityNotificationHandler handler) {
+    if (!handler || !live(ref, 0) || !clients_.ensure(static_cast<xcb_window_t>(ref.id))) return std::nullopt;
+    auto id = nextObservation_++;
+    observations_.emplace(
+        id, Observation{ref.pid,
+                        static_cast<xcb_window_t>(ref.id),
+                        {names.begin(), names.end()},
+                        std::make_shared<AccessibilityNotificationHandler>(std::move(handler))});
+    return id;
+}
+
+void X11Windows::removeObservation(AccessibilityObservationId id) {
+    observations_.erase(id);
+}
+
+void X11Windows::deliver(ProcessId pid, std::optional<xcb_window_t> window, AccessibilityNotification name) {
+    if (pid == 0) return;
+    std::vector<std::pair<AccessibilityObservationId, std::shared_ptr<AccessibilityNotificationHandler>>>
+        targets;
+    for (const auto& [id, o] : observations_) {
+        if (o.pid != pid) continue;
+        if (o.window && o.window != window) continue;
+        if (std::find(o.names.begin(), o.names.end(), name) == o.names.end()) continue;
+        targets.emplace_back(id, o.handler);
+    }
+    for (auto& [id, handler] : targets)
+        if (observations_.count(id)) (*handler)(name); // removed by an earlier handler: skipped
+}
+
+// ===== window list =====
+
+std::optional<std::vector<WindowFacts>> X11Windows::visibleWindows(std::uint32_t fields) {
+    if (!s_.usable()) return std::nullopt;
+    clients_.waitAllConfigured();
+    auto order = clients_.stacking();
+    if (!order) return std::nullopt;
+    auto current = WindowProbe::rootCardinal(s_, s_.atoms().NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
+    std::vector<WindowProbe> probes;
+    probes.reserve(order->size());
+    for (auto it = order->rbegin(); it != order->rend(); ++it)
+        probes.emplace_back(s_, *it, fields | probe::type | probe::desktop | probe::attributes);
+    std::vector<WindowFacts> out;
+    out.reserve(probes.size());
+    for (auto& p : probes) {
+        WindowFacts f = p.collect();
+        if (!f.exists || !f.viewable || f.kind == WindowKind::desktop) continue;
+        if (current && f.desktop && *f.desktop != *current && *f.desktop != kAllDesktops) continue;
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::optional<std::vector<WindowListEntry>> X11Windows::onScreenWindows() {
+    auto list = visibleWindows(probe::pid | probe::frame | probe::name | probe::wmClass);
+    if (!list) return std::nullopt;
+    apps_.refresh();
+    std::vector<WindowListEntry> out;
+    out.reserve(list->size());
+    for (const auto& f : *list) {
+        WindowListEntry e;
+        e.layer = layerOf(f.kind);
+        e.ownerPid = f.pid.value_or(0);
+        e.bounds = f.outer;
+        e.number = f.window;
+        e.name = f.name;
+        e.ownerName = apps_.identity(f.instance, f.wmClass).name.value_or("");
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace platform::x11

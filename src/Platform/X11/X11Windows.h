@@ -1,0 +1,79 @@
+#pragma once
+// Reading and moving windows (the accessibility port) and the on-screen window list, over EWMH.
+//
+// Frames are outer frames: the client plus its border and the frame extents the window manager
+// reports. Writes go out as _NET_MOVERESIZE_WINDOW without waiting; a later read of the same window
+// waits (bounded) until the window manager carried them out, so a position-size-position sequence
+// costs about one window-manager round. Maximized windows are restored first; full-screen windows
+// refuse writes. Elements are the top-level client windows: X11 has no Dock items, so an element
+// reads as a plain item (no subrole) and performs no actions.
+
+#include "Platform/AccessibilityPort.h"
+#include "Platform/WindowListPort.h"
+#include "Platform/X11/X11Applications.h"
+#include "Platform/X11/X11Clients.h"
+
+#include <map>
+#include <memory>
+
+namespace platform::x11 {
+
+class X11Windows final : public AccessibilityPort, public WindowListPort {
+public:
+    X11Windows(X11Session& session, X11Clients& clients, X11Applications& apps);
+
+    bool isProcessTrusted(bool prompt) override;
+    std::optional<WindowRef> focusedWindow(ProcessId pid) override;
+    std::optional<std::vector<WindowRef>> windows(ProcessId pid) override;
+    std::optional<Point> readPosition(WindowRef window) override;
+    std::optional<Size> readSize(WindowRef window) override;
+    std::optional<std::string> readTitle(WindowRef window) override;
+    std::optional<bool> readFullScreen(WindowRef window) override;
+    std::optional<bool> readMinimized(WindowRef window) override;
+    std::optional<Rect> readZoomButtonFrame(WindowRef window) override;
+    std::optional<bool> readEnhancedUserInterface(ProcessId pid) override;
+    bool writePosition(WindowRef window, Point positionAX) override;
+    bool writeSize(WindowRef window, Size size) override;
+    bool writeMinimized(WindowRef window, bool minimized) override;
+    bool writeEnhancedUserInterface(ProcessId pid, bool enabled) override;
+    bool pressCloseButton(WindowRef window) override;
+    std::optional<ElementRef> elementAtPosition(Point pointAX) override;
+    std::optional<ProcessId> elementProcess(ElementRef element) override;
+    std::optional<DockItemInfo> readDockItem(ElementRef element) override;
+    bool performAction(ElementRef element, ElementAction action) override;
+    std::optional<AccessibilityObservationId>
+    observeApplication(ProcessId pid, std::span<const AccessibilityNotification> names,
+                       AccessibilityNotificationHandler handler) override;
+    std::optional<AccessibilityObservationId>
+    observeWindow(WindowRef window, std::span<const AccessibilityNotification> names,
+                  AccessibilityNotificationHandler handler) override;
+    void removeObservation(AccessibilityObservationId id) override;
+
+    std::optional<std::vector<WindowListEntry>> onScreenWindows() override;
+
+    // Viewable client windows on the current desktop, front to back (docks included, the desktop
+    // not); empty optional when the stacking list cannot be read.
+    std::optional<std::vector<WindowFacts>> visibleWindows(std::uint32_t fields);
+
+private:
+    struct Observation {
+        ProcessId pid = 0;
+        std::optional<xcb_window_t> window; // empty: the whole application
+        std::vector<AccessibilityNotification> names;
+        std::shared_ptr<AccessibilityNotificationHandler> handler;
+    };
+
+    // The window's facts when it still exists, is managed and belongs to the process.
+    std::optional<WindowFacts> live(WindowRef ref, std::uint32_t fields);
+    std::optional<Rect> readFrame(WindowRef ref);
+    bool writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size);
+    void deliver(ProcessId pid, std::optional<xcb_window_t> window, AccessibilityNotification name);
+
+    X11Session& s_;
+    X11Clients& clients_;
+    X11Applications& apps_;
+    std::map<AccessibilityObservationId, Observation> observations_;
+    AccessibilityObservationId nextObservation_ = 1;
+};
+
+} // namespace platform::x11
