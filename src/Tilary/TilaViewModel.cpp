@@ -228,9 +228,9 @@ void TilaViewModel::setupAutoRules() {
     auto service =
         std::make_unique<AppAutoRuleService>(windowService_, desktop_, [alive = std::weak_ptr(self_)] {
             auto self = alive.lock();
-            if (!self) return AppAutoRuleInputs{false, {}, WindowServiceSettings{}};
+            if (!self) return AppAutoRuleInputs{false, {}, TilaSettings{}};
             const TilaViewModel& vm = **self;
-            return AppAutoRuleInputs{vm.settings_.enableAutoAppRules, vm.autoRules_, vm.serviceSettings()};
+            return AppAutoRuleInputs{vm.settings_.enableAutoAppRules, vm.autoRules_, vm.settings_};
         });
     service->onRuleApplied = weakly([](TilaViewModel& vm, const std::string& name, WindowSnapPreset preset) {
         vm.showToast(name + " \u2192 " + preset.title(vm.language_), false);
@@ -372,15 +372,18 @@ void TilaViewModel::resetStaleAccessibilityAndPrompt() {
 }
 
 void TilaViewModel::showToast(std::string message, bool isError) {
-    toastMessage_ = message;
+    toastMessage_ = std::move(message);
     toastIsError_ = isError;
+    const std::uint64_t generation = ++toastGeneration_;
     notify(TilaPublishedField::toast);
-    // Only the toast it was started for may be cleared: a newer one keeps its full time.
-    desktop_.loop.after(toastDuration, weakly([message = std::move(message)](TilaViewModel& vm) {
-                            if (vm.toastMessage_ != message) return;
-                            vm.toastMessage_.reset();
-                            vm.notify(TilaPublishedField::toast);
-                        }));
+    // Only the toast it was started for may be cleared: a newer one keeps its full time, also when
+    // it repeats the same text.
+    auto expire = [generation](TilaViewModel& vm) {
+        if (vm.toastGeneration_ != generation) return;
+        vm.toastMessage_.reset();
+        vm.notify(TilaPublishedField::toast);
+    };
+    desktop_.loop.after(toastDuration, weakly(expire));
 }
 
 void TilaViewModel::toggleLanguage() {

@@ -309,6 +309,7 @@ private:
     kel::KelLanguage language_;
     std::optional<std::string> toastMessage_;
     bool toastIsError_ = false;
+    std::uint64_t toastGeneration_ = 0;
 
     platform::LoopHandle permissionPollTimer_;
     std::optional<platform::WorkspaceObserverId> activeAppObserver_;
