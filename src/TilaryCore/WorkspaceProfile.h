@@ -16,7 +16,8 @@ struct WorkspaceProfile {
     std::string symbolName;
     // One entry per application.
     std::vector<WorkspaceWindowRule> rules;
-    bool launchMissingApps = false;
+    // Matches what a stored profile without the key reads as.
+    bool launchMissingApps = true;
     // The display topology signature this profile applies itself to; absent when unbound.
     std::optional<std::string> autoApplyDisplaySignature;
 
