@@ -123,10 +123,16 @@ void PollMainLoop::runSleepHooks() {
 }
 
 void PollMainLoop::runOnce(double maxWaitSeconds) {
+    turn(maxWaitSeconds, nullptr);
+}
+
+void PollMainLoop::turn(double maxWaitSeconds, const std::function<bool()>* stop) {
     runPosted();
     runDueTimers();
     runPosted();
     runSleepHooks();
+    // The hooks (event drains) may have done what the caller waits for.
+    if (stop && (*stop)()) return;
 
     double wait = std::max(maxWaitSeconds, 0.0);
     if (hasPosted() || quit_) wait = 0;
@@ -168,7 +174,7 @@ bool PollMainLoop::runUntil(const std::function<bool()>& pred, double timeoutSec
     while (!pred()) {
         double left = deadline - now();
         if (left <= 0) return pred();
-        runOnce(left);
+        turn(left, &pred);
     }
     return true;
 }

@@ -54,6 +54,8 @@ private:
     };
 
     LoopHandle schedule(double due, double interval, Task fn);
+    // runOnce() that skips the sleep when stop() holds once the sleep hooks have run.
+    void turn(double maxWaitSeconds, const std::function<bool()>* stop);
     void runPosted();
     void runDueTimers();
     void runSleepHooks();

@@ -329,7 +329,7 @@ void X11Clients::refreshProperties(xcb_window_t window, std::uint32_t fields) {
     }
 }
 
-void X11Clients::expectConfigure(Client& client, const Rect& outer, Size clientSize, int pairs) {
+void X11Clients::expectConfigure(Client& client, std::optional<Rect> outer, Size clientSize, int pairs) {
     auto& a = client.ack;
     if (!a.active) {
         bool stateActive = a.stateActive, stateSeen = a.stateSeen;
@@ -342,7 +342,8 @@ void X11Clients::expectConfigure(Client& client, const Rect& outer, Size clientS
     }
     a.framesNeeded += pairs;
     a.clientsNeeded += pairs;
-    a.expectedOuter = outer;
+    a.geometryKnown = outer.has_value();
+    a.expectedOuter = outer.value_or(Rect{});
     a.expectedClient = clientSize;
     a.deadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
 }
@@ -351,7 +352,7 @@ bool X11Clients::configureSettled(Client& client) {
     auto& a = client.ack;
     if (!a.active) return true;
     bool done = a.gone || (a.framesNeeded <= 0 && a.clientsNeeded <= 0) ||
-                (a.frameSeen && *a.frameSeen == a.expectedOuter && a.clientAfterFrame &&
+                (a.geometryKnown && a.frameSeen && *a.frameSeen == a.expectedOuter && a.clientAfterFrame &&
                  a.clientSeen == a.expectedClient) ||
                 XcbConnection::now() >= a.deadline;
     if (done) a.active = false;

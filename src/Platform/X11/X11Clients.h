@@ -47,6 +47,7 @@ public:
         int clientsNeeded = 0;
         Rect expectedOuter;
         Size expectedClient;
+        bool geometryKnown = true; // false: only the count of pairs tells when it is done
         double deadline = 0;
         std::optional<Rect> frameSeen;
         std::optional<Size> clientSeen;
@@ -98,8 +99,9 @@ public:
     ProcessId activePid() const { return activePid_; }
 
     // --- acknowledgement of writes ---
-    // A geometry request went out; `pairs` ConfigureNotify pairs should follow, ending at `outer`.
-    void expectConfigure(Client& client, const Rect& outer, Size clientSize, int pairs);
+    // A geometry request went out; `pairs` ConfigureNotify pairs should follow, ending at `outer`
+    // (where the result is known in advance).
+    void expectConfigure(Client& client, std::optional<Rect> outer, Size clientSize, int pairs);
     // Whether the writes of the client are carried out (or given up on).
     bool configureSettled(Client& client);
     // Waits, bounded, until the client's writes are carried out; no wait when none is pending.

@@ -176,24 +176,31 @@ std::optional<bool> X11Windows::readEnhancedUserInterface(ProcessId) {
 bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size) {
     if (position && (!std::isfinite(position->x) || !std::isfinite(position->y))) return false;
     if (size && (!std::isfinite(size->width) || !std::isfinite(size->height))) return false;
-    auto f = live(ref, probe::frame | probe::netState | probe::hints);
+    constexpr std::uint32_t fields = probe::frame | probe::netState | probe::hints;
+    auto f = live(ref, fields);
     if (!f || !f->outer || f->fullscreen) return false;
+    // Null only in the moment between the window manager taking a window and listing it; the
+    // write then goes out without an acknowledgement to wait for.
     auto* client = clients_.ensure(f->window);
-    if (!client) return false;
 
     const auto& a = s_.atoms();
-    // Pending writes describe where the window is going; the server still shows where it was.
-    bool pending = client->ack.active && !clients_.configureSettled(*client);
-    Rect base = pending ? client->ack.expectedOuter : *f->outer;
-    int pairs = 0;
     if (f->maximized()) {
-        // A maximized window ignores sizes: restore it first (the window manager handles the
-        // two requests in order).
+        // A maximized window ignores sizes and has other frame extents: restore it, wait for that,
+        // and start from the restored window.
         s_.sendRootMessage(
             f->window, a.NET_WM_STATE,
             {0, a.NET_WM_STATE_MAXIMIZED_VERT, a.NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
-        ++pairs;
+        if (client) {
+            clients_.expectConfigure(*client, std::nullopt, {}, 1);
+            clients_.waitConfigured(f->window);
+        }
+        f = live(ref, fields);
+        if (!f || !f->outer) return false;
+        client = clients_.ensure(f->window);
     }
+    // Pending writes describe where the window is going; the server still shows where it was.
+    bool pending = client && client->ack.active && !clients_.configureSettled(*client);
+    Rect base = pending && client->ack.geometryKnown ? client->ack.expectedOuter : *f->outer;
 
     const double padX = f->extentLeft + f->extentRight + 2 * f->border;
     const double padY = f->extentTop + f->extentBottom + 2 * f->border;
@@ -211,14 +218,14 @@ bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::o
         target.height = granted.height + padY;
         flags |= (1u << 10) | (1u << 11);
     }
-    if (pairs == 0 && target == base) return true; // nothing would change, and no event would come
+    if (target == base) return true; // nothing would change, and no event would come
 
     Size clientSize{target.width - padX, target.height - padY};
     s_.sendRootMessage(f->window, a.NET_MOVERESIZE_WINDOW,
                        {kGravityNorthWest | flags | (kSourcePager << 12), card32(target.x), card32(target.y),
                         card32(clientSize.width), card32(clientSize.height)});
     s_.conn().flush();
-    clients_.expectConfigure(*client, target, clientSize, pairs + 1);
+    if (client) clients_.expectConfigure(*client, target, clientSize, 1);
     return true;
 }
 
@@ -235,14 +242,13 @@ bool X11Windows::writeMinimized(WindowRef ref, bool minimized) {
     if (!f) return false;
     if (f->iconic() == minimized) return true;
     auto* client = clients_.ensure(f->window);
-    if (!client) return false;
     const auto& a = s_.atoms();
     if (minimized)
         s_.sendRootMessage(f->window, a.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
     else
         s_.sendRootMessage(f->window, a.NET_ACTIVE_WINDOW, {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     s_.conn().flush();
-    clients_.expectStateChange(*client);
+    if (client) clients_.expectStateChange(*client);
     return true;
 }
 
