@@ -4,6 +4,7 @@
 // background thread posted to it.
 
 #include "Platform/ManualMainLoop.h"
+#include "support/TestFiles.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,38 +20,9 @@
 
 namespace kel::servicetest {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelkit-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeFile(const std::filesystem::path& file, std::string_view contents) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 // Sets (or, with nothing, unsets) a variable and restores the previous value when it goes.
 class ScopedEnvironmentVariable {

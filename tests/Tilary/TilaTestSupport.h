@@ -11,6 +11,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Tilary/TilaViewModel.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,24 +24,7 @@
 
 namespace tilary::test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilary-vm-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path operator/(const std::filesystem::path& rel) const { return path_ / rel; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 struct Toast {
     std::string message;

@@ -1,6 +1,8 @@
 #pragma once
 // A scratch folder per test and small file helpers for the state store tests.
 
+#include "support/TestFiles.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,38 +14,10 @@
 
 namespace tilary::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilary-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+using testsupport::TempFolder;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+inline std::string readText(const std::filesystem::path& file) { return testsupport::readFile(file); }
+inline void writeText(const std::filesystem::path& file, const std::string& text) { testsupport::writeFile(file, text); }
 
 // Names in the folder, sorted.
 inline std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
