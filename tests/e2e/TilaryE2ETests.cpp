@@ -1,0 +1,368 @@
+// The real `tilary` on a private X session (openbox, a panel with a tray, a compositor), driven
+// through XTEST like a user at the keyboard.
+
+#include "E2EHarness.h"
+#include "TilaryCore/DisplayGeometry.h"
+#include "TilaryCore/SmartTileLayout.h"
+#include "TilaryCore/TilaSettings.h"
+#include "TilaryCore/WindowLayoutCalculator.h"
+#include "TilaryCore/WindowSnapPreset.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace tilary::e2e;
+using tilary::DisplayGeometry;
+using tilary::SmartTileLayout;
+using tilary::WindowSnapPreset;
+namespace calc = tilary::WindowLayoutCalculator;
+
+// X keysyms.
+constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kZ = 'z', kM = 'm', kS = 's',
+                        kN = 'n';
+constexpr double padding = 8, gap = 8;
+
+struct LogLine {
+    std::string level, category, message;
+};
+
+std::string describe(const Rect& r) {
+    std::ostringstream s;
+    s << "{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+    return s.str();
+}
+
+// A terminal sizes itself in character cells: the window manager keeps the top-left corner and
+// rounds the size down to whole cells.
+bool landedOn(const Rect& actual, const Rect& target, const Size& cell) {
+    return actual.x == target.x && actual.y == target.y && actual.width <= target.width &&
+           actual.width > target.width - cell.width && actual.height <= target.height &&
+           actual.height > target.height - cell.height;
+}
+
+DisplayGeometry displayOf(const Monitor& m, std::uint32_t id) {
+    return DisplayGeometry{id, "", m.visible, m.frame, m.primary};
+}
+
+class TilaryE2ETest : public testing::Test {
+protected:
+    static std::vector<std::string> sessionOptions() { return {"--panel", "--compositor"}; }
+
+    static void startSession(const std::vector<std::string>& options) {
+        problem_.clear();
+        session_ = XSession::start(options, &problem_);
+    }
+    static void SetUpTestSuite() { startSession(sessionOptions()); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(session_) << problem_;
+        x_ = std::make_unique<XClient>(session_->display());
+        ASSERT_TRUE(x_->ok());
+        char templ[] = "/tmp/tilary-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        home_ = templ;
+        fs::create_directories(home_ / "data");
+        fs::create_directories(home_ / "config");
+        fs::create_directories(home_ / "run");
+        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    void TearDown() override {
+        if (tilary_) {
+            const auto status = tilary_->terminate(10s);
+            EXPECT_EQ(status, std::optional<int>(0)) << "tilary did not quit cleanly:\n" << tilary_->output();
+            tilary_.reset();
+        }
+        for (auto& term : xterms_)
+            term->terminate(5s);
+        if (x_ && !xterms_.empty())
+            x_->waitFor(
+                [&] {
+                    return std::none_of(pids_.begin(), pids_.end(),
+                                        [&](int p) { return x_->windowOfPid(p).has_value(); });
+                },
+                5s);
+        xterms_.clear();
+        pids_.clear();
+        x_.reset();
+        if (!home_.empty()) fs::remove_all(home_);
+    }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"DISPLAY", session_->display()},
+                {"XDG_DATA_HOME", (home_ / "data").string()},
+                {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+                {"QT_QPA_PLATFORM", ""}};
+    }
+    fs::path logFile() const { return home_ / "data/Kelvanor/Tilary/logs/tilary.log"; }
+    fs::path stateFile() const { return home_ / "data/Tilary/tilary-store.json"; }
+
+    std::vector<LogLine> logLines() const {
+        std::vector<LogLine> lines;
+        std::ifstream in(logFile());
+        for (std::string text; std::getline(in, text);) {
+            auto j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_discarded() || !j.is_object()) continue;
+            lines.push_back({j.value("level", ""), j.value("category", ""), j.value("message", "")});
+        }
+        return lines;
+    }
+    std::optional<LogLine> findLog(const std::string& fragment) const {
+        for (const auto& l : logLines())
+            if (l.message.find(fragment) != std::string::npos) return l;
+        return std::nullopt;
+    }
+    bool waitForLog(const std::string& fragment, std::chrono::milliseconds timeout = 10s) {
+        return x_->waitFor([&] { return findLog(fragment).has_value(); }, timeout);
+    }
+
+    std::unique_ptr<ChildProcess> launchTilary(const std::string& outputName) {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{TILARY_EXECUTABLE}, environment(),
+                                              home_ / outputName);
+    }
+    // Starts tilary and waits until its shortcuts are registered (the view model's launch line is
+    // written right after).
+    void startTilary() {
+        tilary_ = launchTilary("tilary.out");
+        ASSERT_TRUE(waitForLog("launched (accessibility=")) << "tilary did not finish starting:\n"
+                                                            << tilary_->output();
+    }
+
+    // Opens an xterm of cols x rows cells with its top-left at (left, top) and waits until it is managed.
+    xcb_window_t openXterm(int cols, int rows, int left, int top) {
+        const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+" +
+                                     std::to_string(left) + "+" + std::to_string(top);
+        auto term = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"xterm", "-title", "e2e-" + std::to_string(xterms_.size()), "-geometry",
+                                     geometry},
+            std::map<std::string, std::string>{{"DISPLAY", session_->display()}},
+            home_ / ("xterm" + std::to_string(xterms_.size()) + ".out"));
+        const int pid = term->pid();
+        xterms_.push_back(std::move(term));
+        pids_.push_back(pid);
+        std::optional<xcb_window_t> window;
+        const bool managed = x_->waitFor(
+            [&] {
+                window = x_->windowOfPid(static_cast<std::uint32_t>(pid));
+                return window && x_->outerFrame(*window) && x_->outerFrame(*window)->width > 0;
+            },
+            10s);
+        EXPECT_TRUE(managed) << "xterm did not appear";
+        if (!managed) return 0;
+        x_->watch(*window);
+        return *window;
+    }
+
+    void activate(xcb_window_t window) {
+        x_->activate(window);
+        ASSERT_TRUE(x_->waitFor([&] { return x_->activeWindow() == window; }, 5s)) << "could not activate";
+    }
+
+    void press(std::uint32_t key) { ASSERT_TRUE(x_->pressKeys({kControl, kAlt, key})); }
+
+    // Waits until the window sits on `target` (cell rounding allowed) and reports where it is.
+    ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& target) {
+        const Size cell = x_->sizeIncrement(window);
+        std::optional<Rect> frame;
+        if (x_->waitFor([&] { return (frame = x_->outerFrame(window)) && landedOn(*frame, target, cell); },
+                        5s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "window at " << (frame ? describe(*frame) : "?") << ", expected " << describe(target)
+               << " (cells " << cell.width << " x " << cell.height << ")";
+    }
+    ::testing::AssertionResult staysAt(xcb_window_t window, const Rect& target) {
+        std::optional<Rect> frame;
+        if (x_->waitFor([&] { return (frame = x_->outerFrame(window)) && *frame == target; }, 5s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "window at " << (frame ? describe(*frame) : "?") << ", expected " << describe(target);
+    }
+
+    DisplayGeometry primaryDisplay() {
+        const auto monitors = x_->monitors();
+        EXPECT_FALSE(monitors.empty());
+        return monitors.empty() ? DisplayGeometry{} : displayOf(monitors.front(), 1);
+    }
+
+    static inline std::unique_ptr<XSession> session_;
+    static inline std::string problem_;
+    std::unique_ptr<XClient> x_;
+    fs::path home_;
+    std::unique_ptr<ChildProcess> tilary_;
+    std::vector<std::unique_ptr<ChildProcess>> xterms_;
+    std::vector<int> pids_;
+};
+
+TEST_F(TilaryE2ETest, LeftHalfThenTwoThirdsThenUndoStepByStep) {
+    ASSERT_EQ(tilary::TilaSettings{}.outerPadding, padding);
+    ASSERT_EQ(tilary::TilaSettings{}.innerGap, gap);
+    const xcb_window_t term = openXterm(80, 24, 100, 100);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+    const Rect original = *x_->outerFrame(term);
+    const DisplayGeometry display = primaryDisplay();
+    // The panel's strut is outside the visible frame.
+    ASSERT_LT(display.visibleFrameAX.height, display.fullFrameAX.height);
+
+    press(kLeft);
+    const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
+    ASSERT_TRUE(landsOn(term, half));
+    const Rect atHalf = *x_->outerFrame(term);
+
+    press(kLeft);
+    ASSERT_TRUE(landsOn(term, calc::targetFrame(WindowSnapPreset::leftTwoThirds, display, padding, gap)));
+
+    press(kZ);
+    EXPECT_TRUE(staysAt(term, atHalf));
+    press(kZ);
+    EXPECT_TRUE(staysAt(term, original));
+}
+
+TEST_F(TilaryE2ETest, MasterAndStackTilesThreeTerminalsFrontFirst) {
+    const xcb_window_t a = openXterm(80, 24, 60, 60);
+    const xcb_window_t b = openXterm(70, 20, 400, 300);
+    const xcb_window_t c = openXterm(60, 30, 800, 200);
+    ASSERT_TRUE(a && b && c);
+    activate(b);
+    startTilary();
+
+    auto stacking = x_->stackingOrder();
+    std::vector<xcb_window_t> frontToBack(stacking.rbegin(), stacking.rend());
+    std::erase_if(frontToBack, [&](xcb_window_t w) { return w != a && w != b && w != c; });
+    ASSERT_EQ(frontToBack.size(), 3u);
+    ASSERT_EQ(frontToBack.front(), b);
+
+    press(kM);
+    const auto frames =
+        calc::smartTileFrames(3, SmartTileLayout::masterStack, primaryDisplay(), padding, gap);
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(landsOn(frontToBack[i], frames[i])) << "window " << i;
+}
+
+TEST_F(TilaryE2ETest, SwapExchangesTheFramesOfTheTwoFrontWindows) {
+    const xcb_window_t back = openXterm(80, 24, 700, 400);
+    const xcb_window_t front = openXterm(80, 24, 120, 90);
+    ASSERT_TRUE(back && front);
+    activate(front);
+    startTilary();
+    const Rect frontWas = *x_->outerFrame(front);
+    const Rect backWas = *x_->outerFrame(back);
+    ASSERT_NE(frontWas, backWas);
+
+    press(kS);
+    EXPECT_TRUE(staysAt(front, backWas));
+    EXPECT_TRUE(staysAt(back, frontWas));
+}
+
+TEST_F(TilaryE2ETest, StateAndLogFilesAppearAtTheirPlacesWithTheLaunchAndCommandLines) {
+    const xcb_window_t term = openXterm(80, 24, 100, 100);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+
+    ASSERT_TRUE(fs::is_regular_file(stateFile()));
+    {
+        std::ifstream in(stateFile());
+        const auto state = nlohmann::json::parse(in, nullptr, false);
+        EXPECT_TRUE(state.is_object()) << "the state file is not a JSON object";
+    }
+    ASSERT_TRUE(fs::is_regular_file(logFile()));
+
+    const auto kitLine = findLog(") launched (Linux");
+    ASSERT_TRUE(kitLine);
+    EXPECT_EQ(kitLine->level, "info");
+    EXPECT_EQ(kitLine->category, "lifecycle");
+    EXPECT_EQ(kitLine->message.rfind("Tilary v", 0), 0u) << kitLine->message;
+    const auto appLine = findLog("launched (accessibility=true, displays=1)");
+    ASSERT_TRUE(appLine) << "no launch line with the granted permission and one display";
+    EXPECT_EQ(appLine->category, "lifecycle");
+
+    press(kLeft);
+    ASSERT_TRUE(waitForLog("Snapped frontmost -> leftHalf (requested=leftHalf)"));
+    EXPECT_EQ(findLog("Snapped frontmost")->category, "window");
+
+    // A clean quit on SIGTERM, through the same path as the menu's "Quit Tilary".
+    EXPECT_EQ(tilary_->terminate(10s), std::optional<int>(0));
+    tilary_.reset();
+    EXPECT_TRUE(findLog("Quit requested (SIGTERM)"));
+    // Nothing is left to claim the display: the socket file is gone with the process.
+    EXPECT_FALSE(fs::exists(home_ / "run/tilary" / ("tilary-" + session_->display().substr(1) + ".sock")));
+}
+
+TEST_F(TilaryE2ETest, SecondLaunchAsksTheRunningOneToReopenAndExitsZero) {
+    startTilary();
+    auto second = launchTilary("second.out");
+    const auto status = second->waitForExit(10s);
+    ASSERT_TRUE(status) << "the second launch kept running";
+    EXPECT_EQ(*status, 0) << second->output();
+    EXPECT_NE(second->output().find("already running"), std::string::npos) << second->output();
+    EXPECT_TRUE(waitForLog("Reopen requested"));
+    EXPECT_TRUE(tilary_->running());
+}
+
+class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
+protected:
+    static void SetUpTestSuite() { startSession({"--monitors", "2", "--panel", "--compositor"}); }
+    void SetUp() override {
+        if (!session_) GTEST_SKIP() << "no two-monitor session here: " << problem_;
+        TilaryE2ETest::SetUp();
+    }
+};
+
+TEST_F(TilaryTwoMonitorE2ETest, NextDisplayKeepsTheRelativeFrame) {
+    const auto monitors = x_->monitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    const DisplayGeometry first = displayOf(monitors[0], 1), second = displayOf(monitors[1], 2);
+    const xcb_window_t term = openXterm(80, 24, 150, 120);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+    const Rect before = *x_->outerFrame(term);
+    ASSERT_TRUE(first.fullFrameAX.contains({before.x + before.width / 2, before.y + before.height / 2}));
+
+    press(kN);
+    const std::vector<DisplayGeometry> all{first, second};
+    const Rect target = calc::targetFrame(WindowSnapPreset::nextDisplay, first, all, before, padding, gap);
+    ASSERT_TRUE(second.fullFrameAX.contains({target.x + target.width / 2, target.y + target.height / 2}));
+    ASSERT_TRUE(landsOn(term, target));
+    EXPECT_TRUE(waitForLog("Snapped frontmost -> nextDisplay"));
+}
+
+TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {
+    char templ[] = "/tmp/tilary-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path home = templ;
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no X display"},
+        {":931", "cannot use the X display :931"},
+    };
+    for (const auto& [display, message] : cases) {
+        ChildProcess tilary({TILARY_EXECUTABLE},
+                            {{"DISPLAY", display},
+                             {"XDG_DATA_HOME", (home / "data").string()},
+                             {"XDG_CONFIG_HOME", (home / "config").string()},
+                             {"QT_QPA_PLATFORM", ""}},
+                            home / "out");
+        const auto status = tilary.waitForExit(20s);
+        ASSERT_TRUE(status) << display;
+        EXPECT_EQ(*status, 1) << display;
+        EXPECT_NE(tilary.output().find(message), std::string::npos) << tilary.output();
+    }
+    fs::remove_all(home);
+}
+
+} // namespace
