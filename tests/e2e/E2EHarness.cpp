@@ -347,6 +347,61 @@ std::vector<Monitor> XClient::monitors() {
     return out;
 }
 
+std::optional<xcb_window_t> XClient::selectionOwner(const char* selection) {
+    Reply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(selection)), nullptr));
+    if (!r || r->owner == XCB_WINDOW_NONE) return std::nullopt;
+    return r->owner;
+}
+
+std::vector<XClient::Found> XClient::windowsOfClass(const std::string& className) {
+    std::vector<Found> found;
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> pending{{root_, XCB_WINDOW_NONE}};
+    while (!pending.empty()) {
+        const auto [window, parent] = pending.back();
+        pending.pop_back();
+        Reply<xcb_get_property_reply_t> cls(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+        if (cls && cls->format == 8) {
+            const auto* text = static_cast<const char*>(xcb_get_property_value(cls.get()));
+            const std::string value(text, static_cast<std::size_t>(xcb_get_property_value_length(cls.get())));
+            const auto split = value.find('\0');
+            if (split != std::string::npos && value.compare(split + 1, className.size(), className) == 0 &&
+                (split + 1 + className.size() == value.size() ||
+                 value[split + 1 + className.size()] == '\0')) {
+                Reply<xcb_get_window_attributes_reply_t> attrs(
+                    xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+                found.push_back({window, parent, attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE});
+            }
+        }
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        if (!tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            pending.push_back({children[i], window});
+    }
+    return found;
+}
+
+std::optional<Rect> XClient::rootGeometry(xcb_window_t window) {
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    return Rect{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
+                double(geometry->height)};
+}
+
+bool XClient::click(double x, double y) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    return sync != nullptr;
+}
+
 void XClient::watch(xcb_window_t window) {
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);

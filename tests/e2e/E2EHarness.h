@@ -96,6 +96,7 @@ public:
 
     bool ok() const;
     int fd() const;
+    xcb_window_t root() const { return root_; }
     // Reads every event that has arrived (they only wake waits).
     void drainEvents();
     // waitUntil on this connection (plus `extraFds`), draining events on every wake-up.
@@ -113,6 +114,20 @@ public:
     Size sizeIncrement(xcb_window_t window);
     // Primary first, then in the server's order.
     std::vector<Monitor> monitors();
+
+    // The owner of a selection ("_NET_SYSTEM_TRAY_S0"); empty when nobody holds it.
+    std::optional<xcb_window_t> selectionOwner(const char* selection);
+    struct Found {
+        xcb_window_t window;
+        xcb_window_t parent;
+        bool viewable;
+    };
+    // Every window in the tree whose WM_CLASS class is `className`.
+    std::vector<Found> windowsOfClass(const std::string& className);
+    // Root coordinates of a window's top-left corner and its size.
+    std::optional<Rect> rootGeometry(xcb_window_t window);
+    // Moves the pointer there and clicks button 1 through XTEST.
+    bool click(double x, double y);
 
     // Selects structure and property changes of a window (and the root's property changes).
     void watch(xcb_window_t window);

@@ -314,6 +314,33 @@ TEST_F(TilaryE2ETest, SecondLaunchAsksTheRunningOneToReopenAndExitsZero) {
     EXPECT_TRUE(tilary_->running());
 }
 
+TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
+    if (!x_->selectionOwner("_NET_SYSTEM_TRAY_S0"))
+        GTEST_SKIP() << "the session's panel shows no system tray";
+    startTilary();
+    // The icon is embedded in the tray (not a child of the root); the menu is a top-level popup.
+    std::optional<XClient::Found> icon;
+    ASSERT_TRUE(x_->waitFor(
+        [&] {
+            for (const auto& w : x_->windowsOfClass("Tilary"))
+                if (w.viewable && w.parent != x_->root()) icon = w;
+            return icon.has_value();
+        },
+        10s))
+        << "no Tilary icon in the tray";
+    const Rect at = *x_->rootGeometry(icon->window);
+    auto menuOpen = [&] {
+        for (const auto& w : x_->windowsOfClass("Tilary"))
+            if (w.viewable && w.parent == x_->root()) return true;
+        return false;
+    };
+    ASSERT_FALSE(menuOpen());
+    ASSERT_TRUE(x_->click(at.x + at.width / 2, at.y + at.height / 2));
+    EXPECT_TRUE(x_->waitFor(menuOpen, 5s)) << "the menu did not open";
+    ASSERT_TRUE(x_->pressKeys({0xff1b})); // Escape
+    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close";
+}
+
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
 protected:
     static void SetUpTestSuite() { startSession({"--monitors", "2", "--panel", "--compositor"}); }
