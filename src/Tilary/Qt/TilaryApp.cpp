@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,15 @@ const char* signalName(int signalNumber) {
     default:
         return "a signal";
     }
+}
+
+// Qt ends the process itself (exit) when its own X connection breaks; the log should still say why.
+std::atomic<bool> running{false};
+std::string runningDisplay;
+void noteUnexpectedExit() {
+    if (running.exchange(false))
+        appLog()->error("the connection to the X display " + runningDisplay + " was lost; Tilary ended",
+                        "lifecycle");
 }
 
 // While Qt's platform plugin starts, a display it cannot open is our message to give, not Qt's.
@@ -92,6 +102,9 @@ int TilaryApp::run(int argc, char** argv) {
     QtMainLoop loop;
     kel::KelNotificationCenter::defaultCenter().setMainLoop(&loop);
     TilaViewModel::logKitLaunch();
+    runningDisplay = display;
+    running = true;
+    std::atexit(noteUnexpectedExit);
     if (role == TilarySingleInstance::Role::unprotected)
         reportProblem(kel::KelLogLevel::warn,
                       "running without single-instance protection: " + instanceProblem);
@@ -121,6 +134,7 @@ int TilaryApp::run(int argc, char** argv) {
         loop.post([] { QApplication::quit(); });
     };
     backend->setConnectionLostHandler([&] {
+        running = false;
         reportProblem(kel::KelLogLevel::error, "the connection to the X display " + display + " was lost");
         quit("X connection lost", 1);
     });
@@ -129,6 +143,9 @@ int TilaryApp::run(int argc, char** argv) {
         appLog()->warn("SIGINT and SIGTERM could not be routed to a clean quit", "lifecycle");
 
     auto viewModel = std::make_unique<TilaViewModel>(backend->desktop());
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && viewModel) viewModel->applicationDidBecomeActive();
+    });
 
     auto& notifications = kel::KelNotificationCenter::defaultCenter();
     const std::string reopenName(reopenStudioNotification);
@@ -153,6 +170,7 @@ int TilaryApp::run(int argc, char** argv) {
     }
 
     QApplication::exec();
+    running = false;
 
     // Down in reverse order of dependence: nothing that holds a port outlives the backend, and no
     // queued task outlives the loop.
