@@ -392,4 +392,51 @@ TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {
     fs::remove_all(home);
 }
 
+TEST(TilaryStartTest, WithoutAWindowManagerItSaysWhyAndKeepsRunning) {
+    char templ[] = "/tmp/tilary-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path home = templ;
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    {
+        // A bare X server: no window manager, no panel.
+        ChildProcess server({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                            {}, home / "xvfb.out");
+        // -displayfd writes the display number on a line of its own once the server accepts clients.
+        std::string number;
+        auto displayNumber = [&] {
+            std::istringstream lines(server.output());
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+            return !number.empty();
+        };
+        ASSERT_TRUE(waitUntil(displayNumber, 15s, {})) << "Xvfb did not start";
+        const std::string display = ":" + number;
+        XClient x(display);
+        ASSERT_TRUE(x.ok());
+
+        ChildProcess tilary({TILARY_EXECUTABLE},
+                            {{"DISPLAY", display},
+                             {"XDG_DATA_HOME", (home / "data").string()},
+                             {"XDG_CONFIG_HOME", (home / "config").string()},
+                             {"XDG_RUNTIME_DIR", (home / "run").string()},
+                             {"QT_QPA_PLATFORM", ""}},
+                            home / "tilary.out");
+        const fs::path log = home / "data/Kelvanor/Tilary/logs/tilary.log";
+        auto logHas = [&](const std::string& fragment) {
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find(fragment) != std::string::npos;
+        };
+        ASSERT_TRUE(x.waitFor([&] { return logHas("launched (accessibility=false"); }, 10s))
+            << tilary.output();
+        EXPECT_TRUE(logHas("no window manager announces EWMH support"));
+        EXPECT_NE(tilary.output().find("no window manager announces EWMH support"), std::string::npos)
+            << tilary.output();
+        EXPECT_TRUE(tilary.running());
+        EXPECT_EQ(tilary.terminate(10s), std::optional<int>(0));
+    }
+    fs::remove_all(home);
+}
+
 } // namespace
