@@ -2,7 +2,7 @@
 // private X session (openbox, a panel, a compositor). Not a Google Benchmark: each figure needs a
 // whole process or a real window manager round trip.
 //
-//   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S]
+//   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S] [--verbose]
 
 #include "E2EHarness.h"
 #include "TilaryCore/DisplayGeometry.h"
@@ -127,6 +127,9 @@ Env freshEnv() {
 
 int main(int argc, char** argv) {
     int starts = 10, presses = 60, idleSeconds = 60;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--verbose")) verbose = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--starts")) starts = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--presses")) presses = std::atoi(argv[i + 1]);
@@ -272,6 +275,12 @@ int main(int argc, char** argv) {
                               static_cast<double>(::sysconf(_SC_CLK_TCK)) / idleElapsed;
     const long rssAfterIdle = residentKiB(tilary.pid());
 
+    if (verbose) {
+        std::printf("latencies (ms, in press order):");
+        for (double v : latency)
+            std::printf(" %.2f", v);
+        std::printf("\n");
+    }
     const auto st = stats(startup);
     const auto rs = stats(rss);
     const auto lt = stats(latency);
