@@ -389,6 +389,12 @@ TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {
         EXPECT_EQ(*status, 1) << display;
         EXPECT_NE(tilary.output().find(message), std::string::npos) << tilary.output();
     }
+    // The reasons are in the log too, and a display never reached is not reported as lost.
+    std::ifstream in(home / "data/Kelvanor/Tilary/logs/tilary.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("no X display"), std::string::npos);
+    EXPECT_NE(log.find("cannot use the X display :931"), std::string::npos);
+    EXPECT_EQ(log.find("was lost"), std::string::npos);
     fs::remove_all(home);
 }
 

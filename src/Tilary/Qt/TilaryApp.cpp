@@ -115,6 +115,7 @@ int TilaryApp::run(int argc, char** argv) {
     desktopOptions.ownApplicationId = QApplication::applicationName().toStdString();
     auto backend = std::make_unique<platform::x11::X11Desktop>(loop, desktopOptions);
     if (!backend->isConnected()) {
+        running = false;
         reportProblem(kel::KelLogLevel::error,
                       "cannot use the X display " + display + ": " + backend->failureText());
         kel::KelNotificationCenter::defaultCenter().setMainLoop(nullptr);
