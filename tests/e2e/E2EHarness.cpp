@@ -63,6 +63,16 @@ std::unique_ptr<XSession> XSession::start(const std::vector<std::string>& option
         session->display_.clear();
         return nullptr;
     }
+    // The panel draws itself again with a translucent visual once the compositor runs, and the
+    // window manager drops its strut for that moment. Shortcuts pressed meanwhile would see a
+    // screen without the panel, so wait for the panel's final window.
+    const bool panel = std::find(options.begin(), options.end(), "--panel") != options.end();
+    const bool compositor = std::find(options.begin(), options.end(), "--compositor") != options.end();
+    if (panel) {
+        XClient x(session->display_);
+        if (x.ok() && !x.waitFor([&] { return x.panelSettled(compositor); }, std::chrono::milliseconds(5000)))
+            std::fprintf(stderr, "xsession: the panel did not settle within 5 s\n");
+    }
     return session;
 }
 
@@ -345,6 +355,17 @@ std::vector<Monitor> XClient::monitors() {
         }
     }
     return out;
+}
+
+bool XClient::panelSettled(bool composited) {
+    for (xcb_window_t w : stackingOrder()) {
+        const auto strut = cardinals(w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL);
+        if (!strut || strut->size() < 12) continue;
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+        return geometry && (!composited || geometry->depth == 32);
+    }
+    return false;
 }
 
 std::optional<xcb_window_t> XClient::selectionOwner(const char* selection) {

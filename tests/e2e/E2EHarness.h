@@ -115,6 +115,8 @@ public:
     // Primary first, then in the server's order.
     std::vector<Monitor> monitors();
 
+    // A dock with a strut is managed (drawn with a translucent visual when `composited`).
+    bool panelSettled(bool composited);
     // The owner of a selection ("_NET_SYSTEM_TRAY_S0"); empty when nobody holds it.
     std::optional<xcb_window_t> selectionOwner(const char* selection);
     struct Found {
