@@ -1,5 +1,6 @@
 #include "X11TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 extern char** environ;
@@ -36,6 +38,15 @@ pid_t readPid(const std::string& file) {
 // ===== XSession =====
 
 XSession::XSession(int monitors) {
+    // For debugging: run against a session started by hand (scripts/xsession.sh start).
+    if (const char* dir = std::getenv("TILARY_X11_TEST_SESSION_DIR"); dir && *dir) {
+        std::ifstream in(std::string(dir) + "/display");
+        std::getline(in, display_);
+        if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+        external_ = true;
+        dir_ = dir;
+        return;
+    }
     std::vector<std::string> argv{std::string(TILARY_SOURCE_DIR) + "/scripts/xsession.sh", "start", "--watch",
                                   std::to_string(getpid())};
     if (monitors == 2) {
@@ -57,7 +68,7 @@ XSession::XSession(int monitors) {
 }
 
 XSession::~XSession() {
-    if (dir_.empty()) return;
+    if (dir_.empty() || external_) return;
     ChildProcess stop({std::string(TILARY_SOURCE_DIR) + "/scripts/xsession.sh", "stop", dir_});
     stop.waitExit(20);
 }
@@ -158,6 +169,34 @@ std::string testClientPath() {
     return TILARY_TEST_CLIENT;
 }
 
+TestWindow::~TestWindow() {
+    if (!process) return;
+    process.reset();
+    if (window != XCB_WINDOW_NONE) waitUnmanaged(window);
+}
+
+bool waitUnmanaged(xcb_window_t window, double timeout) {
+    XDriver x;
+    if (!x.c() || xcb_connection_has_error(x.c())) return false;
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.c(), x.root(), XCB_CW_EVENT_MASK, &mask);
+    const double deadline = now() + timeout;
+    for (;;) {
+        auto list = x.rootProperty("_NET_CLIENT_LIST");
+        auto stacking = x.rootProperty("_NET_CLIENT_LIST_STACKING");
+        if (std::find(list.begin(), list.end(), window) == list.end() &&
+            std::find(stacking.begin(), stacking.end(), window) == stacking.end())
+            return true;
+        // Every change of the lists is a root property change: wait for the next one.
+        while (auto* e = xcb_poll_for_event(x.c()))
+            std::free(e);
+        double left = deadline - now();
+        if (left <= 0) return false;
+        pollfd p{xcb_get_file_descriptor(x.c()), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    }
+}
+
 std::unique_ptr<TestWindow> startTestClient(const std::vector<std::string>& args) {
     std::vector<std::string> argv{testClientPath()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -188,6 +227,28 @@ void XDriver::sync() {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
+bool XDriver::syncWithin(double timeout) {
+    auto cookie = xcb_get_input_focus(c_);
+    xcb_flush(c_);
+    const double deadline = now() + timeout;
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c_, cookie.sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        double left = deadline - now();
+        if (left <= 0) {
+            xcb_discard_reply(c_, cookie.sequence);
+            return false;
+        }
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    }
+}
+
 void XDriver::motion(int x, int y) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x),
                         static_cast<std::int16_t>(y), 0);
@@ -207,6 +268,13 @@ xcb_keycode_t XDriver::keycode(std::uint32_t keysym) {
     std::free(codes);
     xcb_key_symbols_free(syms);
     return code;
+}
+
+std::uint16_t XDriver::modifierState() {
+    auto* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+    std::uint16_t mask = r ? r->mask : 0;
+    std::free(r);
+    return mask;
 }
 
 void XDriver::key(std::uint32_t keysym, bool press) {
@@ -251,7 +319,10 @@ Backend::Backend(platform::x11::X11DesktopOptions options)
 
 bool Backend::waitManaged(const TestWindow& w) {
     return waitFor([&] {
-        auto list = x11->desktop().windowList.onScreenWindows();
+        // Listed by the window manager and marked as managed (WM_STATE may come just after the map).
+        auto d = x11->desktop();
+        if (!d.accessibility.readTitle({w.pid(), w.window})) return false;
+        auto list = d.windowList.onScreenWindows();
         if (!list) return false;
         for (const auto& e : *list)
             if (e.number == w.window) return true;

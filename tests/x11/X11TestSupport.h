@@ -23,6 +23,7 @@ constexpr double kWait = 5.0;
 class XSession {
 public:
     // monitors 1: Xvfb 2560x1440; 2: the dummy Xorg layout (DUMMY0 1600x900, DUMMY1 1280x1024).
+    // With TILARY_X11_TEST_SESSION_DIR set, the session started by hand in that folder is used.
     explicit XSession(int monitors = 1);
     ~XSession();
     bool ok() const { return !display_.empty(); }
@@ -35,6 +36,7 @@ public:
 
 private:
     std::string display_, dir_, error_;
+    bool external_ = false;
 };
 
 class ChildProcess {
@@ -59,12 +61,18 @@ private:
     bool exited_ = false;
 };
 
-// The test client with its window on screen.
+// The test client with its window on screen. Going away, it waits until the window manager has let
+// go of the window: the server hands the same window id to the next client at once, and a window
+// manager still busy with the old window would mistake the new one for it.
 struct TestWindow {
+    ~TestWindow();
     std::unique_ptr<ChildProcess> process;
     xcb_window_t window = XCB_WINDOW_NONE;
     pid_t pid() const { return process->pid(); }
 };
+
+// Waits until the window manager no longer lists the window.
+bool waitUnmanaged(xcb_window_t window, double timeout = kWait);
 
 std::string testClientPath();
 // Starts the test client with these arguments and waits until its window is mapped; null on failure.
@@ -78,12 +86,16 @@ public:
     xcb_connection_t* c() const { return c_; }
     xcb_window_t root() const { return root_; }
     void sync();
+    // A round trip that gives up after `timeout` seconds: false while another client grabs the server.
+    bool syncWithin(double timeout);
     // Input through XTEST.
     void motion(int x, int y);
     void button(int button, bool press);
     void key(std::uint32_t keysym, bool press);
     void tapKeys(const std::vector<std::uint32_t>& modifiers, std::uint32_t keysym);
     xcb_keycode_t keycode(std::uint32_t keysym);
+    // The core modifier and button state, as the server has it now.
+    std::uint16_t modifierState();
     xcb_atom_t atom(const char* name);
     // Root cardinals / windows of a property.
     std::vector<std::uint32_t> rootProperty(const char* name);
@@ -103,7 +115,7 @@ struct Backend {
     bool waitFor(const std::function<bool()>& pred, double timeout = kWait) {
         return loop.runUntil(pred, timeout);
     }
-    // Waits until the backend lists the window on screen.
+    // Waits until the backend lists the window on screen as a managed window.
     bool waitManaged(const TestWindow& w);
     // Runs the loop until the server has nothing more for us (two drains around a round trip).
     void settle();

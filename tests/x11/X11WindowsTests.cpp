@@ -110,6 +110,9 @@ TEST_F(X11Windows, XtermResizesInWholeCellsAndReportsItsRealFrame) {
     // Writing what was read back changes nothing: the same frame comes back at once.
     ASSERT_TRUE(ax.writeSize(*win, *s));
     EXPECT_EQ(ax.readSize(*win), s);
+    xterm.signal(SIGTERM);
+    xterm.waitExit();
+    waitUnmanaged(static_cast<xcb_window_t>(win->id));
 }
 
 TEST_F(X11Windows, AMaximizedWindowIsRestoredBeforeItMoves) {
@@ -247,10 +250,18 @@ TEST_F(X11Windows, AWriteWithoutAnAnswerReturnsWithinTheBound) {
     ASSERT_TRUE(before);
     // A write of the current frame sends no event, and is not waited for.
     EXPECT_EQ(place(*w, *before), before);
-    // With the window manager stopped, nothing answers the write; the read gives up in time.
+    // With the window manager stopped, nothing answers the write; the read gives up in time. It must
+    // not stop while it holds the server grabbed (then nobody gets answers): try again until free.
     pid_t wm = session().windowManagerPid();
     ASSERT_GT(wm, 0);
-    kill(wm, SIGSTOP);
+    XDriver x;
+    bool stopped = false;
+    for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
+        kill(wm, SIGSTOP);
+        stopped = x.syncWithin(0.2);
+        if (!stopped) kill(wm, SIGCONT);
+    }
+    ASSERT_TRUE(stopped);
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(ax.writePosition(ref(*w), {before->x + 50, before->y}));
     auto stale = ax.readPosition(ref(*w));

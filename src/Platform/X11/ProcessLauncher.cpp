@@ -93,7 +93,7 @@ void ProcessLauncher::reap(pid_t pid) {
     child.watch.cancel();
     if (child.pidfd >= 0) close(child.pidfd);
     if (r < 0) status = 0;
-    if (child.onExit) child.onExit(status);
+    if (child.onExit) child.onExit(pid, status);
 }
 
 } // namespace platform::x11

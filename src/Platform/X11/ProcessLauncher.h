@@ -18,7 +18,7 @@ namespace platform::x11 {
 class ProcessLauncher {
 public:
     // Called once on the main loop with the wait status when the process has ended.
-    using ExitHandler = std::function<void(int status)>;
+    using ExitHandler = std::function<void(pid_t pid, int status)>;
 
     explicit ProcessLauncher(MainLoop& loop);
     ~ProcessLauncher();

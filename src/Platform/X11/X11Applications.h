@@ -25,6 +25,7 @@ public:
     // Picks up installed or removed entries; call once per operation that resolves identities.
     void refresh() { entries_.refreshIfChanged(); }
     AppIdentity identity(const std::string& instance, const std::string& wmClass) const;
+    static AppIdentity identityOf(const DesktopEntry& entry, const std::string& wmClass = {});
 
 private:
     DesktopEntryIndex entries_;

@@ -25,16 +25,17 @@ X11Clients::X11Clients(X11Session& session) : s_(session) {
 
 void X11Clients::start() {
     if (!s_.usable()) return;
-    if (auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST)) track(*list);
+    if (auto list = managedWindows()) track(*list);
     active_ = readActiveWindow();
-    if (auto* c = find(active_)) activePid_ = c->pid;
+    if (active_ != XCB_WINDOW_NONE)
+        activePid_ = WindowProbe(s_, active_, probe::pid).collect().pid.value_or(0);
     for (const auto& [w, c] : clients_)
         if (c.iconic) updateHidden(c.pid);
 }
 
 X11Clients::Client* X11Clients::find(xcb_window_t window) {
     auto it = clients_.find(window);
-    return it == clients_.end() ? nullptr : &it->second;
+    return it == clients_.end() || it->second.destroyed ? nullptr : &it->second;
 }
 
 X11Clients::Client* X11Clients::byFrame(xcb_window_t frame) {
@@ -46,7 +47,7 @@ X11Clients::Client* X11Clients::byFrame(xcb_window_t frame) {
 X11Clients::Client* X11Clients::ensure(xcb_window_t window) {
     if (window == XCB_WINDOW_NONE) return nullptr;
     if (auto* c = find(window)) return c;
-    auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
+    auto list = managedWindows();
     if (!list || std::find(list->begin(), list->end(), window) == list->end()) return nullptr;
     track({window});
     if (auto* c = find(window)) {
@@ -59,7 +60,7 @@ X11Clients::Client* X11Clients::ensure(xcb_window_t window) {
 void X11Clients::track(const std::vector<xcb_window_t>& windows) {
     std::vector<xcb_window_t> fresh;
     for (auto w : windows)
-        if (!clients_.count(w)) fresh.push_back(w);
+        if (!find(w)) fresh.push_back(w);
     if (fresh.empty()) return;
     // Select first, read after: a change between the two is then reported, not lost.
     for (auto w : fresh)
@@ -85,6 +86,11 @@ void X11Clients::track(const std::vector<xcb_window_t>& windows) {
         c.extentBottom = f.extentBottom;
         c.border = f.border;
         c.outer = f.outer;
+        if (auto old = clients_.find(c.window); old != clients_.end()) {
+            // The id was reused: the old window's destruction is still to be reported.
+            frames_.erase(old->second.frame);
+            replaced_[c.window] = std::move(old->second);
+        }
         auto& stored = clients_[c.window] = std::move(c);
         setFrame(stored, f.parent != XCB_WINDOW_NONE && f.parent != s_.root() ? f.parent : f.window);
     }
@@ -114,12 +120,18 @@ void X11Clients::remove(xcb_window_t window) {
 
 std::vector<xcb_window_t> X11Clients::windowsOf(ProcessId pid) {
     std::vector<xcb_window_t> out;
+    if (pid == 0) return out;
     auto order = stacking();
     if (!order) return out;
-    for (auto it = order->rbegin(); it != order->rend(); ++it) {
-        auto* c = find(*it);
-        if (!c) c = ensure(*it);
-        if (c && c->pid == pid) out.push_back(*it);
+    // Process ids are read afresh: a cached one may belong to an earlier window with the same id
+    // whose end we have not dispatched yet.
+    std::vector<WindowProbe> probes;
+    probes.reserve(order->size());
+    for (auto it = order->rbegin(); it != order->rend(); ++it)
+        probes.emplace_back(s_, *it, probe::pid);
+    for (auto& p : probes) {
+        WindowFacts f = p.collect();
+        if (f.exists && f.pid == pid && ensure(f.window)) out.push_back(f.window);
     }
     return out;
 }
@@ -143,7 +155,8 @@ void X11Clients::updateHidden(ProcessId pid) {
     if (pid == 0) return;
     bool any = false, allIconic = true;
     for (const auto& [w, c] : clients_) {
-        if (c.pid != pid || c.kind == WindowKind::dock || c.kind == WindowKind::desktop) continue;
+        if (c.pid != pid || c.destroyed || c.kind == WindowKind::dock || c.kind == WindowKind::desktop)
+            continue;
         any = true;
         allIconic = allIconic && c.iconic;
     }
@@ -194,7 +207,11 @@ void X11Clients::preprocess(const xcb_generic_event_t& e) {
     }
     case XCB_DESTROY_NOTIFY: {
         const auto& de = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
-        if (auto* c = find(de.window)) c->ack.gone = true;
+        if (de.event != de.window) break;
+        if (auto* c = find(de.window)) {
+            c->ack.gone = true;
+            c->destroyed = true;
+        }
         break;
     }
     case XCB_REPARENT_NOTIFY: {
@@ -239,7 +256,15 @@ void X11Clients::dispatch(const xcb_generic_event_t& e) {
     }
     case XCB_DESTROY_NOTIFY: {
         const auto& de = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
-        if (de.event == de.window) remove(de.window);
+        if (de.event != de.window) break;
+        if (auto it = replaced_.find(de.window); it != replaced_.end()) {
+            Client gone = std::move(it->second);
+            replaced_.erase(it);
+            emit(ClientChange::Kind::destroyed, gone);
+            updateHidden(gone.pid);
+        } else if (auto c = clients_.find(de.window); c != clients_.end() && c->second.destroyed) {
+            remove(de.window);
+        }
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -268,15 +293,26 @@ void X11Clients::dispatch(const xcb_generic_event_t& e) {
     }
 }
 
-void X11Clients::refreshList() {
+std::optional<std::vector<xcb_window_t>> X11Clients::managedWindows() {
+    // The window manager updates the two lists one after the other; a window in either is managed.
     auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
+    auto stacking = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST_STACKING);
+    if (!list) return stacking;
+    if (stacking)
+        for (auto w : *stacking)
+            if (std::find(list->begin(), list->end(), w) == list->end()) list->push_back(w);
+    return list;
+}
+
+void X11Clients::refreshList() {
+    auto list = managedWindows();
     if (!list) return;
     std::vector<xcb_window_t> gone;
     for (const auto& [w, c] : clients_)
         if (std::find(list->begin(), list->end(), w) == list->end()) gone.push_back(w);
     std::vector<xcb_window_t> added;
     for (auto w : *list)
-        if (!clients_.count(w)) added.push_back(w);
+        if (!find(w)) added.push_back(w);
     track(added);
     for (auto w : gone)
         remove(w);
@@ -289,15 +325,17 @@ void X11Clients::refreshList() {
 
 void X11Clients::refreshActive() {
     xcb_window_t now = readActiveWindow();
-    if (now == active_) return;
-    ActiveChange change;
-    change.previousWindow = active_;
-    change.previousPid = activePid_;
-    change.window = now;
-    auto* c = ensure(now);
-    change.pid = c ? c->pid : 0;
+    ProcessId pid = 0;
+    if (auto* c = ensure(now)) {
+        pid = c->pid;
+    } else if (now != XCB_WINDOW_NONE) {
+        // The window manager may name a window active before it lists it.
+        pid = WindowProbe(s_, now, probe::pid).collect().pid.value_or(0);
+    }
+    if (now == active_ && pid == activePid_) return;
+    ActiveChange change{active_, activePid_, now, pid};
     active_ = now;
-    activePid_ = change.pid;
+    activePid_ = pid;
     for (std::size_t i = 0; i < activeHandlers_.size(); ++i)
         activeHandlers_[i](change);
 }

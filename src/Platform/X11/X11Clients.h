@@ -66,6 +66,8 @@ public:
         bool iconic = false;
         double extentLeft = 0, extentRight = 0, extentTop = 0, extentBottom = 0, border = 0;
         std::optional<Rect> outer; // last frame seen, for change detection
+        // Its DestroyNotify has been read but not dispatched yet: the id may already name a new window.
+        bool destroyed = false;
         Ack ack;
     };
 
@@ -74,6 +76,7 @@ public:
     // Reads the client list and the active window and starts following every client.
     void start();
 
+    // Null for windows not followed, or destroyed.
     Client* find(xcb_window_t window);
     // A client not followed yet (its list change not drained) is looked up on the server; null
     // when the window is not a managed client.
@@ -116,6 +119,8 @@ private:
     void dispatch(const xcb_generic_event_t& e);
     void track(const std::vector<xcb_window_t>& windows);
     void refreshList();
+    // The client list with the windows only the stacking list has yet.
+    std::optional<std::vector<xcb_window_t>> managedWindows();
     void refreshActive();
     void refreshState(xcb_window_t window);
     void refreshProperties(xcb_window_t window, std::uint32_t fields);
@@ -129,6 +134,8 @@ private:
     X11Session& s_;
     std::map<xcb_window_t, Client> clients_;
     std::unordered_map<xcb_window_t, xcb_window_t> frames_; // frame -> client
+    // Destroyed clients whose id a new window took before their DestroyNotify was dispatched.
+    std::map<xcb_window_t, Client> replaced_;
     xcb_window_t active_ = XCB_WINDOW_NONE;
     ProcessId activePid_ = 0;
     std::set<ProcessId> hiddenPids_;

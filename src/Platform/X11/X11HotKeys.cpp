@@ -127,7 +127,7 @@ void X11HotKeys::unregisterHotKey(HotKeyRegistrationId id) {
     if (it == registrations_.end()) return;
     if (s_.usable()) {
         ungrab(it->second);
-        s_.conn().flush();
+        s_.conn().sync(); // the combination is free for others once this returns
     }
     registrations_.erase(it);
 }

@@ -105,6 +105,8 @@ bool X11Input::updateGrab() {
         xcb_ungrab_button(s_.c(), 3, s_.root(), XCB_MOD_MASK_ANY);
         grabbed_ = false;
         replayedPress_ = false;
+        // Once this returns, presses no longer wait for us.
+        s_.conn().sync();
     }
     updateSelection();
     s_.conn().flush();

@@ -88,16 +88,20 @@ std::optional<WindowFacts> X11Windows::live(WindowRef ref, std::uint32_t fields)
     if (!s_.usable() || ref.id == 0 || ref.id > 0xFFFFFFFFu) return std::nullopt;
     auto window = static_cast<xcb_window_t>(ref.id);
     WindowFacts f = WindowProbe(s_, window, fields | probe::pid | probe::wmState).collect();
-    // No WM_STATE: withdrawn or never managed, so no longer one of the application's windows.
-    if (!f.exists || !f.wmState || f.pid.value_or(0) != ref.pid) return std::nullopt;
+    if (!f.exists || f.pid.value_or(0) != ref.pid) return std::nullopt;
+    // No WM_STATE: withdrawn, or just taken and listed by the window manager but not marked yet.
+    if (!f.wmState && !clients_.find(window)) return std::nullopt;
     return f;
 }
 
 std::optional<WindowRef> X11Windows::focusedWindow(ProcessId pid) {
     if (!s_.usable() || pid == 0) return std::nullopt;
     xcb_window_t active = clients_.readActiveWindow();
-    if (auto* c = clients_.ensure(active); c && c->pid == pid && c->kind != WindowKind::dock)
-        return WindowRef{pid, active};
+    if (auto* c = clients_.ensure(active); c && c->pid == pid && c->kind != WindowKind::dock) {
+        // The window manager may still name a window it has just iconified.
+        WindowFacts f = WindowProbe(s_, active, probe::wmState | probe::netState).collect();
+        if (f.exists && !f.iconic()) return WindowRef{pid, active};
+    }
     auto candidates = clients_.windowsOf(pid);
     std::vector<WindowProbe> probes;
     probes.reserve(candidates.size());

@@ -86,8 +86,13 @@ std::optional<RunningApplicationInfo> X11Workspace::infoFor(ProcessId pid,
             }
     RunningApplicationInfo info;
     info.pid = pid;
-    if (named) {
-        AppIdentity id = apps_.identity(named->instance, named->wmClass);
+    const DesktopEntry* launchedFrom = nullptr;
+    if (auto it = launchedIds_.find(pid); it != launchedIds_.end())
+        launchedFrom = apps_.entries().find(it->second);
+    if (named || launchedFrom) {
+        AppIdentity id = launchedFrom
+                             ? X11Applications::identityOf(*launchedFrom, named ? named->wmClass : "")
+                             : apps_.identity(named->instance, named->wmClass);
         info.applicationId = id.id;
         info.localizedName = id.name;
         info.bundleLocation = id.location;
@@ -245,17 +250,21 @@ bool X11Workspace::launchApplication(std::string_view applicationId, LaunchCompl
     std::weak_ptr<bool> alive = alive_;
     auto argv = splitExec(entry->exec);
     if (argv) {
-        launch.pid = launcher_.spawn(*argv, entry->workingDirectory, [this, alive, id](int status) {
-            if (auto a = alive.lock(); !a || !*a) return;
-            auto it = launches_.find(id);
-            if (it == launches_.end()) return;
-            it->second.exited = true;
-            // A launcher that exits cleanly may have handed over to another process: keep waiting
-            // for a window of the application until the timeout.
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) finishLaunch(id, std::nullopt);
-        });
+        launch.pid =
+            launcher_.spawn(*argv, entry->workingDirectory, [this, alive, id](pid_t pid, int status) {
+                if (auto a = alive.lock(); !a || !*a) return;
+                launchedIds_.erase(pid);
+                auto it = launches_.find(id);
+                if (it == launches_.end()) return;
+                it->second.exited = true;
+                // A launcher that exits cleanly may have handed over to another process: keep waiting
+                // for a window of the application until the timeout.
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) finishLaunch(id, std::nullopt);
+            });
     }
-    if (!launch.pid) {
+    if (launch.pid) {
+        launchedIds_[*launch.pid] = entry->id;
+    } else {
         s_.loop().post([this, alive, id] {
             if (auto a = alive.lock(); a && *a) finishLaunch(id, std::nullopt);
         });
@@ -289,6 +298,9 @@ void X11Workspace::finishLaunch(std::uint64_t id, std::optional<ProcessId> resul
     Launch launch = std::move(it->second);
     launches_.erase(it);
     launch.timeout.cancel();
+    // A process that took over from the launcher is named after the entry too (not pruned when it
+    // ends, as we cannot see that; the map is only a naming aid and stays small).
+    if (result && launchedIds_.size() < 256) launchedIds_[*result] = launch.applicationId;
     if (!launch.completion) return;
     // Completions run as their own loop task: they may call back into the ports freely.
     std::weak_ptr<bool> alive = alive_;

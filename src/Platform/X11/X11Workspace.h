@@ -78,6 +78,9 @@ private:
     std::uint64_t nextLaunch_ = 1;
     std::map<ProcessId, std::set<xcb_window_t>> hiddenByUs_;
     std::map<ProcessId, RunningApplicationInfo> lastKnown_;
+    // Processes we launched, with the entry they came from: that entry names them even when their
+    // window class matches no entry.
+    std::map<ProcessId, std::string> launchedIds_;
 };
 
 } // namespace platform::x11
