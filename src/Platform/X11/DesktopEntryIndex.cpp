@@ -211,12 +211,13 @@ void DesktopEntryIndex::scan() {
     entries_.clear();
     stamps_.clear();
     realFolders_.clear();
-    for (const auto& folder : folders_) {
-        std::string real = canonicalOrEmpty(folder);
-        realFolders_.push_back(real);
+    // Every folder's real path first: an entry may link from one application folder into another.
+    for (const auto& folder : folders_)
+        realFolders_.push_back(canonicalOrEmpty(folder));
+    for (std::size_t i = 0; i < folders_.size(); ++i) {
         // A missing folder is stamped -1, so creating it later triggers a re-scan.
-        stamps_.push_back({folder, mtimeOf(folder)});
-        if (!real.empty()) scanFolder(folder, real, "");
+        stamps_.push_back({folders_[i], mtimeOf(folders_[i])});
+        if (!realFolders_[i].empty()) scanFolder(folders_[i], realFolders_[i], "");
     }
 }
 
