@@ -126,9 +126,12 @@ TEST_F(X11WindowService, SmartTilingPutsTheFrontWindowInTheMasterTile) {
     auto c = open({"--title", "three", "--class", "three,Three"});
     ASSERT_TRUE(a && b && c);
     ASSERT_TRUE(activate(*b));
-    auto order = service->listVisibleWindows();
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order.front().pid, b->pid()) << "the active window is in front";
+    std::vector<ManagedWindowInfo> order;
+    // Raised a moment after it becomes active.
+    ASSERT_TRUE(backend->waitFor([&] {
+        order = service->listVisibleWindows();
+        return order.size() >= 3 && order.front().pid == b->pid();
+    }));
     EXPECT_EQ(service->smartTileVisibleWindows(SmartTileLayout::masterStack, settings, 6), 3);
     auto frames = calc::smartTileFrames(3, SmartTileLayout::masterStack, display(), settings.outerPadding,
                                         settings.innerGap);

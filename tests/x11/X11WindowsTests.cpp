@@ -258,7 +258,9 @@ TEST_F(X11Windows, AWriteWithoutAnAnswerReturnsWithinTheBound) {
     bool stopped = false;
     for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
         kill(wm, SIGSTOP);
-        stopped = x.syncWithin(0.2);
+        // Requests it sent before it stopped (a server grab among them) are handled a little
+        // later: a few round trips make sure the server stays free.
+        stopped = x.syncWithin(0.2) && x.syncWithin(0.2) && x.syncWithin(0.2);
         if (!stopped) kill(wm, SIGCONT);
     }
     ASSERT_TRUE(stopped);

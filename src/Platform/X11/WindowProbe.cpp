@@ -59,7 +59,7 @@ WindowKind kindOf(std::span<const std::uint32_t> types, const Atoms& a) {
 
 } // namespace
 
-WindowProbe::WindowProbe(X11Session& s, xcb_window_t w, std::uint32_t fields)
+WindowProbe::WindowProbe(X11Session& s, xcb_window_t w, std::uint32_t fields, xcb_window_t frame)
     : s_(s), window_(w), fields_(fields) {
     if (!s.usable()) return;
     const auto& a = s.atoms();
@@ -68,7 +68,11 @@ WindowProbe::WindowProbe(X11Session& s, xcb_window_t w, std::uint32_t fields)
     if (fields & probe::wmState) wmState_ = requestProperty(s, w, a.WM_STATE, a.WM_STATE, 2);
     if (fields & probe::netState) netState_ = requestProperty(s, w, a.NET_WM_STATE, XCB_ATOM_ATOM, 64);
     if (fields & probe::extents) extents_ = requestProperty(s, w, a.NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
-    if (fields & probe::geometry) {
+    if ((fields & probe::geometry) && frame != XCB_WINDOW_NONE && frame != w) {
+        viaFrame_ = true;
+        geometry_ = xcb_get_geometry(c, frame).sequence;
+        if (fields & probe::clientSize) clientGeometry_ = xcb_get_geometry(c, w).sequence;
+    } else if (fields & probe::geometry) {
         geometry_ = xcb_get_geometry(c, w).sequence;
         translate_ = xcb_translate_coordinates(c, w, s.root(), 0, 0).sequence;
     }
@@ -125,7 +129,25 @@ WindowFacts WindowProbe::collect() {
         f.extentTop = e[2];
         f.extentBottom = e[3];
     }
-    if (geometry_) {
+    if (viaFrame_) {
+        auto g = conn.reply<xcb_get_geometry_reply_t>(geometry_);
+        auto cg = clientGeometry_ ? conn.reply<xcb_get_geometry_reply_t>(clientGeometry_) : nullptr;
+        if (!g || (clientGeometry_ && !cg)) {
+            gone = true;
+        } else {
+            double bw = g->border_width;
+            f.outer = Rect{static_cast<double>(g->x), static_cast<double>(g->y), g->width + 2 * bw,
+                           g->height + 2 * bw};
+            if (cg) {
+                f.border = cg->border_width;
+                f.clientSize = {static_cast<double>(cg->width), static_cast<double>(cg->height)};
+                // The frame itself says how much it adds, even while _NET_FRAME_EXTENTS lags behind a
+                // change of decorations (a window leaving the maximized state, say).
+                f.framePadding =
+                    Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
+            }
+        }
+    } else if (geometry_) {
         auto g = conn.reply<xcb_get_geometry_reply_t>(geometry_);
         auto t = conn.reply<xcb_translate_coordinates_reply_t>(translate_);
         if (!g || !t) {
@@ -136,6 +158,7 @@ WindowFacts WindowProbe::collect() {
             f.outer = Rect{t->dst_x - f.border - f.extentLeft, t->dst_y - f.border - f.extentTop,
                            g->width + 2 * f.border + f.extentLeft + f.extentRight,
                            g->height + 2 * f.border + f.extentTop + f.extentBottom};
+            f.framePadding = Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
         }
     }
     if (auto r = take(hints_)) f.hints = parseSizeHints(cardinals(r));

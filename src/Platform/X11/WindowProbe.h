@@ -31,6 +31,8 @@ constexpr std::uint32_t wmClass = 1u << 10;
 constexpr std::uint32_t machine = 1u << 11;
 constexpr std::uint32_t strut = 1u << 12;
 constexpr std::uint32_t tree = 1u << 13; // parent window
+// With a frame given: the client's own size and border as well (the frame gives the outer frame).
+constexpr std::uint32_t clientSize = 1u << 14;
 // The outer frame needs the client geometry and the frame extents.
 constexpr std::uint32_t frame = geometry | extents;
 } // namespace probe
@@ -60,6 +62,8 @@ struct WindowFacts {
     std::optional<Rect> outer; // client + border + extents, root coordinates
     Size clientSize;
     double border = 0;
+    // Outer size minus client size (decorations and border), when both were read.
+    std::optional<Size> framePadding;
     SizeHints hints;
     std::string name;
     WindowKind kind = WindowKind::normal;
@@ -78,7 +82,10 @@ struct WindowFacts {
 
 class WindowProbe {
 public:
-    WindowProbe(X11Session& session, xcb_window_t window, std::uint32_t fields);
+    // With a frame (the window manager's parent of a client, a child of the root), the outer frame
+    // is that window's geometry: one request instead of three. The client size is then not read.
+    WindowProbe(X11Session& session, xcb_window_t window, std::uint32_t fields,
+                xcb_window_t frame = XCB_WINDOW_NONE);
     WindowFacts collect();
 
     // Reads a list-of-windows property of the root (_NET_CLIENT_LIST...); empty when unavailable.
@@ -92,6 +99,8 @@ private:
     xcb_window_t window_;
     std::uint32_t fields_;
     // Sequence numbers of the requests sent, 0 when not sent.
+    bool viaFrame_ = false;
+    unsigned clientGeometry_ = 0;
     unsigned pid_ = 0, wmState_ = 0, netState_ = 0, extents_ = 0, geometry_ = 0, translate_ = 0, hints_ = 0,
              netName_ = 0, wmName_ = 0, type_ = 0, desktop_ = 0, attributes_ = 0, class_ = 0, machine_ = 0,
              strutPartial_ = 0, strutFull_ = 0, tree_ = 0;

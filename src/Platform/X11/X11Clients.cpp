@@ -80,6 +80,8 @@ void X11Clients::track(const std::vector<xcb_window_t>& windows) {
         c.machine = f.machine;
         c.kind = f.kind;
         c.iconic = f.iconic();
+        c.currentIconic = c.iconic;
+        c.skipTaskbar = f.skipTaskbar;
         c.extentLeft = f.extentLeft;
         c.extentRight = f.extentRight;
         c.extentTop = f.extentTop;
@@ -123,15 +125,13 @@ std::vector<xcb_window_t> X11Clients::windowsOf(ProcessId pid) {
     if (pid == 0) return out;
     auto order = stacking();
     if (!order) return out;
-    // Process ids are read afresh: a cached one may belong to an earlier window with the same id
-    // whose end we have not dispatched yet.
-    std::vector<WindowProbe> probes;
-    probes.reserve(order->size());
-    for (auto it = order->rbegin(); it != order->rend(); ++it)
-        probes.emplace_back(s_, *it, probe::pid);
-    for (auto& p : probes) {
-        WindowFacts f = p.collect();
-        if (f.exists && f.pid == pid && ensure(f.window)) out.push_back(f.window);
+    // Process ids come from the registry: windows destroyed before the stacking list was read have
+    // their DestroyNotify in already (events before a reply are taken with it), so a reused id is
+    // looked up afresh.
+    for (auto it = order->rbegin(); it != order->rend(); ++it) {
+        auto* c = find(*it);
+        if (!c) c = ensure(*it);
+        if (c && c->pid == pid) out.push_back(*it);
     }
     return out;
 }
@@ -224,8 +224,15 @@ void X11Clients::preprocess(const xcb_generic_event_t& e) {
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto& pe = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-        if (pe.atom != s_.atoms().WM_STATE) break;
-        if (auto* c = find(pe.window)) c->ack.stateSeen = true;
+        if (pe.atom != s_.atoms().WM_STATE && pe.atom != s_.atoms().NET_WM_STATE) break;
+        auto* c = find(pe.window);
+        if (!c) break;
+        // Our own minimize or restore tells what the new state is; any other change is read later.
+        if (c->ack.stateActive)
+            c->currentIconic = c->ack.expectIconic;
+        else
+            c->currentIconic.reset();
+        if (pe.atom == s_.atoms().WM_STATE) c->ack.stateSeen = true;
         break;
     }
     default:
@@ -347,6 +354,8 @@ void X11Clients::refreshState(xcb_window_t window) {
     // Withdrawn (no WM_STATE): the list change that follows reports it as gone.
     if (!f.wmState) return;
     bool iconic = f.iconic();
+    c->currentIconic = iconic;
+    c->skipTaskbar = f.skipTaskbar;
     if (iconic == c->iconic) return;
     c->iconic = iconic;
     Client copy = *c;
@@ -369,6 +378,7 @@ void X11Clients::refreshProperties(xcb_window_t window, std::uint32_t fields) {
 
 void X11Clients::expectConfigure(Client& client, std::optional<Rect> outer, Size clientSize, int pairs) {
     auto& a = client.ack;
+    a.graceDeadline = 0;
     if (!a.active) {
         bool stateActive = a.stateActive, stateSeen = a.stateSeen;
         double stateDeadline = a.stateDeadline;
@@ -389,25 +399,35 @@ void X11Clients::expectConfigure(Client& client, std::optional<Rect> outer, Size
 bool X11Clients::configureSettled(Client& client) {
     auto& a = client.ack;
     if (!a.active) return true;
-    bool done = a.gone || (a.framesNeeded <= 0 && a.clientsNeeded <= 0) ||
-                (a.geometryKnown && a.frameSeen && *a.frameSeen == a.expectedOuter && a.clientAfterFrame &&
-                 a.clientSeen == a.expectedClient) ||
-                XcbConnection::now() >= a.deadline;
+    const double now = XcbConnection::now();
+    bool landed = a.geometryKnown && a.frameSeen && *a.frameSeen == a.expectedOuter && a.clientAfterFrame &&
+                  a.clientSeen == a.expectedClient;
+    bool counted = a.framesNeeded <= 0 && a.clientsNeeded <= 0;
+    bool done = a.gone || landed || now >= a.deadline || (counted && !a.geometryKnown);
+    if (!done && counted) {
+        // The pairs are in but the frame is not the one expected: the window manager adjusted the
+        // request, or an earlier change of the window was counted. Give late events a moment.
+        if (a.graceDeadline == 0) a.graceDeadline = now + kGrace;
+        done = now >= a.graceDeadline;
+    }
     if (done) a.active = false;
     return done;
 }
 
 void X11Clients::waitConfigured(xcb_window_t window) {
-    auto* c = find(window);
-    if (!c || !c->ack.active) return;
-    double deadline = c->ack.deadline;
-    s_.conn().waitFor(
-        [&] {
-            auto* now = find(window);
-            return !now || configureSettled(*now);
-        },
-        deadline);
-    if (auto* now = find(window)) now->ack.active = false;
+    for (;;) {
+        auto* c = find(window);
+        if (!c || configureSettled(*c)) return;
+        double grace = c->ack.graceDeadline;
+        double deadline = grace > 0 ? std::min(grace, c->ack.deadline) : c->ack.deadline;
+        s_.conn().waitFor(
+            [&] {
+                auto* now = find(window);
+                // A grace period that starts shortens the wait: look again.
+                return !now || configureSettled(*now) || now->ack.graceDeadline != grace;
+            },
+            deadline);
+    }
 }
 
 void X11Clients::waitAllConfigured() {
@@ -418,8 +438,9 @@ void X11Clients::waitAllConfigured() {
         waitConfigured(w);
 }
 
-void X11Clients::expectStateChange(Client& client) {
+void X11Clients::expectStateChange(Client& client, bool iconic) {
     client.ack.stateActive = true;
+    client.ack.expectIconic = iconic;
     client.ack.stateSeen = false;
     client.ack.stateDeadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
 }

@@ -41,6 +41,9 @@ struct ActiveChange {
 
 class X11Clients {
 public:
+    // How long to wait for more events once the expected pairs are in but the frame is not the
+    // expected one.
+    static constexpr double kGrace = 0.03;
     struct Ack {
         bool active = false;
         int framesNeeded = 0;
@@ -49,11 +52,13 @@ public:
         Size expectedClient;
         bool geometryKnown = true; // false: only the count of pairs tells when it is done
         double deadline = 0;
+        double graceDeadline = 0; // set once the pairs are in but the frame differs
         std::optional<Rect> frameSeen;
         std::optional<Size> clientSeen;
         bool clientAfterFrame = false;
         bool gone = false;
         bool stateActive = false; // a minimize or restore is under way
+        bool expectIconic = false;
         bool stateSeen = false;
         double stateDeadline = 0;
     };
@@ -63,7 +68,11 @@ public:
         ProcessId pid = 0;
         std::string instance, wmClass, machine;
         WindowKind kind = WindowKind::normal;
-        bool iconic = false;
+        bool iconic = false; // as last reported
+        // As of the last event read: empty when a state change came in that we have not read yet
+        // (skipTaskbar is current exactly when this is).
+        std::optional<bool> currentIconic;
+        bool skipTaskbar = false;
         double extentLeft = 0, extentRight = 0, extentTop = 0, extentBottom = 0, border = 0;
         std::optional<Rect> outer; // last frame seen, for change detection
         // Its DestroyNotify has been read but not dispatched yet: the id may already name a new window.
@@ -82,6 +91,8 @@ public:
     // when the window is not a managed client.
     Client* ensure(xcb_window_t window);
     const std::map<xcb_window_t, Client>& all() const { return clients_; }
+    // The client whose frame this is; null when none.
+    Client* clientOfFrame(xcb_window_t frame) { return byFrame(frame); }
     // Clients of a process, front first (stacking order read from the server); empty when none.
     std::vector<xcb_window_t> windowsOf(ProcessId pid);
     // The client list, bottom to top; empty when unavailable.
@@ -111,7 +122,7 @@ public:
     void waitConfigured(xcb_window_t window);
     void waitAllConfigured();
     // A minimize or restore went out; the next WM_STATE change acknowledges it.
-    void expectStateChange(Client& client);
+    void expectStateChange(Client& client, bool iconic);
     void waitStateSettled(xcb_window_t window);
 
 private:

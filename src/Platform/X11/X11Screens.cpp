@@ -2,24 +2,17 @@
 
 #include "Platform/X11/WindowProbe.h"
 
+#include <algorithm>
 #include <xcb/randr.h>
 
 namespace platform::x11 {
 
 X11Screens::X11Screens(X11Session& session, std::function<void()> onChanged)
     : s_(session), onChanged_(std::move(onChanged)) {
-    s_.addListener([this](const xcb_generic_event_t& e) {
-        std::uint8_t type = e.response_type & 0x7f;
-        if (type == XCB_CONFIGURE_NOTIFY) {
-            const auto& ce = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-            if (ce.window == s_.root()) stale_ = true;
-        } else if (type == XCB_PROPERTY_NOTIFY) {
-            const auto& pe = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-            if (pe.window == s_.root() && pe.atom == s_.atoms().NET_WORKAREA) stale_ = true;
-        } else if (s_.hasRandr() && (type == s_.randrEventBase() + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-                                     type == s_.randrEventBase() + XCB_RANDR_NOTIFY)) {
-            stale_ = true;
-        }
+    s_.addPreprocessor([this](const xcb_generic_event_t& e) {
+        if (!invalidates(e)) return;
+        stale_ = true;
+        cache_.reset();
     });
     s_.addDrainEndHook([this] {
         if (!stale_) return;
@@ -29,6 +22,20 @@ X11Screens::X11Screens(X11Session& session, std::function<void()> onChanged)
         last_ = std::move(now);
         if (onChanged_) onChanged_();
     });
+}
+
+bool X11Screens::invalidates(const xcb_generic_event_t& e) const {
+    std::uint8_t type = e.response_type & 0x7f;
+    const auto& a = s_.atoms();
+    if (type == XCB_CONFIGURE_NOTIFY)
+        return reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == s_.root();
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto& pe = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (pe.window == s_.root()) return pe.atom == a.NET_WORKAREA || pe.atom == a.NET_CLIENT_LIST;
+        return pe.atom == a.NET_WM_STRUT || pe.atom == a.NET_WM_STRUT_PARTIAL;
+    }
+    return s_.hasRandr() && (type == s_.randrEventBase() + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                             type == s_.randrEventBase() + XCB_RANDR_NOTIFY);
 }
 
 void X11Screens::start() {
@@ -47,8 +54,18 @@ std::string X11Screens::atomName(xcb_atom_t atom) {
 }
 
 std::vector<ScreenInfo> X11Screens::screens() {
+    if (!s_.usable()) return {};
+    // Events already sent (a monitor switched off, say) count before the memory is trusted.
+    s_.conn().pullAvailable();
+    if (cache_) return *cache_;
+    auto fresh = read();
+    // A failed read is not remembered.
+    if (!fresh.empty() && s_.usable()) cache_ = fresh;
+    return fresh;
+}
+
+std::vector<ScreenInfo> X11Screens::read() {
     std::vector<ScreenInfo> out;
-    if (!s_.usable()) return out;
     auto* c = s_.c();
     // Everything goes out before any reply is awaited.
     auto rootCookie = xcb_get_geometry(c, s_.root());

@@ -2,16 +2,18 @@
 // Screens from RandR monitors (primary first), each with a visible frame cut by the struts of the
 // dock windows that end inside it. Without RandR 1.5 the root window is the one screen.
 //
-// Root ConfigureNotify, every RandR notify and a _NET_WORKAREA change mark the list stale; once per
-// drain the list is read again and a change is reported when (and only when) it differs from the
-// last list reported. (`xrandr --setmonitor` sends no RandR event; the work-area update a window
-// manager makes afterwards still brings it in.)
+// Root ConfigureNotify, every RandR notify, a _NET_WORKAREA change, a client list change and a strut
+// change mark the list stale (as soon as the event is read); once per drain the list is read again
+// and a change is reported when (and only when) it differs from the last list reported. Between
+// changes the list is served from memory. (`xrandr --setmonitor` sends no RandR event; the
+// work-area update a window manager makes afterwards still brings it in.)
 
 #include "Platform/ScreenPort.h"
 #include "Platform/X11/X11Session.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -25,11 +27,14 @@ public:
 
 private:
     std::string atomName(xcb_atom_t atom);
+    std::vector<ScreenInfo> read();
+    bool invalidates(const xcb_generic_event_t& e) const;
 
     X11Session& s_;
     std::function<void()> onChanged_;
     bool stale_ = false;
     std::vector<ScreenInfo> last_;
+    std::optional<std::vector<ScreenInfo>> cache_;
     std::map<xcb_atom_t, std::string> atomNames_;
 };
 

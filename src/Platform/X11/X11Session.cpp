@@ -79,7 +79,9 @@ void X11Session::checkLost() {
 
 bool X11Session::windowManagerAnnounced() {
     if (!usable()) return false;
-    if (wmCache_) return *wmCache_;
+    // Events keep the answer current; the short expiry covers an announcement whose end we
+    // could not watch.
+    if (wmCache_ && XcbConnection::now() - wmCheckedAt_ < kWindowManagerRecheck) return *wmCache_;
     const auto& a = atoms();
     auto readCheck = [&](xcb_window_t w) -> xcb_window_t {
         auto cookie = xcb_get_property(c(), 0, w, a.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
@@ -92,8 +94,13 @@ bool X11Session::windowManagerAnnounced() {
     bool announced = check != XCB_WINDOW_NONE && readCheck(check) == check;
     if (!usable()) return false;
     wmCheckWindow_ = announced ? check : xcb_window_t{XCB_WINDOW_NONE};
-    if (announced) setEventMask(check, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (announced) {
+        // Sent at once: a window manager that quits right now must still tell us it went.
+        setEventMask(check, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        conn_.flush();
+    }
     wmCache_ = announced;
+    wmCheckedAt_ = XcbConnection::now();
     return announced;
 }
 

@@ -91,7 +91,9 @@ private:
     bool lostReported_ = false;
     bool everUsable_ = false;
     int draining_ = 0;
+    static constexpr double kWindowManagerRecheck = 1.0;
     std::optional<bool> wmCache_;
+    double wmCheckedAt_ = 0;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;
     std::vector<Listener> preprocessors_;
     std::vector<Listener> listeners_;

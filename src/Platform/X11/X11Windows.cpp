@@ -41,6 +41,7 @@ std::uint32_t card32(double v) {
 
 X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications& apps)
     : s_(session), clients_(clients), apps_(apps) {
+    s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); });
     clients_.onClientChange([this](const ClientChange& change) {
         using K = ClientChange::Kind;
         switch (change.kind) {
@@ -57,6 +58,7 @@ X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications
             deliver(change.pid, change.window, AccessibilityNotification::windowDeminiaturized);
             break;
         case K::destroyed:
+            cache_.erase(change.window);
             deliver(change.pid, change.window, AccessibilityNotification::uiElementDestroyed);
             break;
         case K::added:
@@ -84,33 +86,89 @@ bool X11Windows::isProcessTrusted(bool) {
 
 // ===== windows of a process =====
 
-std::optional<WindowFacts> X11Windows::live(WindowRef ref, std::uint32_t fields) {
+std::optional<WindowFacts> X11Windows::live(WindowRef ref, std::uint32_t fields, xcb_window_t frame) {
     if (!s_.usable() || ref.id == 0 || ref.id > 0xFFFFFFFFu) return std::nullopt;
     auto window = static_cast<xcb_window_t>(ref.id);
-    WindowFacts f = WindowProbe(s_, window, fields | probe::pid | probe::wmState).collect();
+    WindowFacts f = WindowProbe(s_, window, fields | probe::pid | probe::wmState, frame).collect();
     if (!f.exists || f.pid.value_or(0) != ref.pid) return std::nullopt;
     // No WM_STATE: withdrawn, or just taken and listed by the window manager but not marked yet.
     if (!f.wmState && !clients_.find(window)) return std::nullopt;
     return f;
 }
 
+std::optional<WindowFacts> X11Windows::liveCached(WindowRef ref, bool needGeometry) {
+    if (!s_.usable() || ref.id == 0 || ref.id > 0xFFFFFFFFu) return std::nullopt;
+    auto window = static_cast<xcb_window_t>(ref.id);
+    // Whatever the server has sent (a destruction, say) counts before the cache is trusted.
+    s_.conn().pullAvailable();
+    if (auto it = cache_.find(window); it != cache_.end()) {
+        const auto& c = it->second;
+        bool fresh = c.properties && (!needGeometry || c.geometry) &&
+                     XcbConnection::now() - c.readAt < kCacheLife && clients_.find(window);
+        if (fresh) {
+            if (c.facts.pid.value_or(0) != ref.pid) return std::nullopt;
+            return c.facts;
+        }
+    }
+    const auto* client = clients_.find(window);
+    auto f = live(ref, kCachedFields, client ? client->frame : xcb_window_t{XCB_WINDOW_NONE});
+    if (f)
+        cache_[window] = Cached{*f, XcbConnection::now(), true, true};
+    else
+        cache_.erase(window);
+    return f;
+}
+
+void X11Windows::forget(xcb_window_t window, bool geometryOnly) {
+    auto it = cache_.find(window);
+    if (it == cache_.end()) return;
+    if (geometryOnly)
+        it->second.geometry = false;
+    else
+        cache_.erase(it);
+}
+
+void X11Windows::preprocess(const xcb_generic_event_t& e) {
+    if (cache_.empty()) return;
+    switch (e.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& ce = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        forget(ce.window, true);
+        if (auto* c = clients_.clientOfFrame(ce.window)) forget(c->window, true);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY:
+        forget(reinterpret_cast<const xcb_property_notify_event_t&>(e).window, false);
+        break;
+    case XCB_DESTROY_NOTIFY:
+        forget(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window, false);
+        break;
+    case XCB_UNMAP_NOTIFY:
+        forget(reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window, false);
+        break;
+    case XCB_REPARENT_NOTIFY:
+        forget(reinterpret_cast<const xcb_reparent_notify_event_t&>(e).window, false);
+        break;
+    default:
+        break;
+    }
+}
+
 std::optional<WindowRef> X11Windows::focusedWindow(ProcessId pid) {
     if (!s_.usable() || pid == 0) return std::nullopt;
+    // Whether a window shows comes from the registry, or from the server while a state change is
+    // still unread (the window manager may name a window active that it has just iconified).
+    auto showing = [&](xcb_window_t w, const X11Clients::Client& c) {
+        if (c.kind == WindowKind::dock || c.kind == WindowKind::desktop) return false;
+        if (c.currentIconic) return !*c.currentIconic;
+        WindowFacts f = WindowProbe(s_, w, probe::wmState | probe::netState).collect();
+        return f.exists && !f.iconic();
+    };
     xcb_window_t active = clients_.readActiveWindow();
-    if (auto* c = clients_.ensure(active); c && c->pid == pid && c->kind != WindowKind::dock) {
-        // The window manager may still name a window it has just iconified.
-        WindowFacts f = WindowProbe(s_, active, probe::wmState | probe::netState).collect();
-        if (f.exists && !f.iconic()) return WindowRef{pid, active};
-    }
-    auto candidates = clients_.windowsOf(pid);
-    std::vector<WindowProbe> probes;
-    probes.reserve(candidates.size());
-    for (auto w : candidates)
-        probes.emplace_back(s_, w, probe::wmState | probe::netState | probe::type);
-    for (auto& p : probes) {
-        WindowFacts f = p.collect();
-        if (f.exists && f.wmState && !f.iconic() && f.isApplicationWindow()) return WindowRef{pid, f.window};
-    }
+    if (auto* c = clients_.ensure(active); c && c->pid == pid && showing(active, *c))
+        return WindowRef{pid, active};
+    for (auto w : clients_.windowsOf(pid))
+        if (auto* c = clients_.find(w); c && showing(w, *c)) return WindowRef{pid, w};
     return std::nullopt;
 }
 
@@ -130,7 +188,7 @@ std::optional<std::vector<WindowRef>> X11Windows::windows(ProcessId pid) {
 std::optional<Rect> X11Windows::readFrame(WindowRef ref) {
     if (!s_.usable()) return std::nullopt;
     clients_.waitConfigured(static_cast<xcb_window_t>(ref.id));
-    auto f = live(ref, probe::frame);
+    auto f = liveCached(ref, true);
     if (!f) return std::nullopt;
     return f->outer;
 }
@@ -180,12 +238,13 @@ std::optional<bool> X11Windows::readEnhancedUserInterface(ProcessId) {
 bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size) {
     if (position && (!std::isfinite(position->x) || !std::isfinite(position->y))) return false;
     if (size && (!std::isfinite(size->width) || !std::isfinite(size->height))) return false;
-    constexpr std::uint32_t fields = probe::frame | probe::netState | probe::hints;
-    auto f = live(ref, fields);
-    if (!f || !f->outer || f->fullscreen) return false;
     // Null only in the moment between the window manager taking a window and listing it; the
     // write then goes out without an acknowledgement to wait for.
-    auto* client = clients_.ensure(f->window);
+    auto* client = clients_.ensure(static_cast<xcb_window_t>(ref.id));
+    // Pending writes describe where the window is going; the server still shows where it was.
+    bool pending = client && client->ack.active && !clients_.configureSettled(*client);
+    auto f = liveCached(ref, !pending || !client->ack.geometryKnown);
+    if (!f || !f->outer || f->fullscreen) return false;
 
     const auto& a = s_.atoms();
     if (f->maximized()) {
@@ -198,16 +257,18 @@ bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::o
             clients_.expectConfigure(*client, std::nullopt, {}, 1);
             clients_.waitConfigured(f->window);
         }
-        f = live(ref, fields);
+        forget(f->window, false);
+        f = liveCached(ref, true);
         if (!f || !f->outer) return false;
         client = clients_.ensure(f->window);
+        pending = false;
     }
-    // Pending writes describe where the window is going; the server still shows where it was.
-    bool pending = client && client->ack.active && !clients_.configureSettled(*client);
     Rect base = pending && client->ack.geometryKnown ? client->ack.expectedOuter : *f->outer;
 
-    const double padX = f->extentLeft + f->extentRight + 2 * f->border;
-    const double padY = f->extentTop + f->extentBottom + 2 * f->border;
+    const double padX =
+        f->framePadding ? f->framePadding->width : f->extentLeft + f->extentRight + 2 * f->border;
+    const double padY =
+        f->framePadding ? f->framePadding->height : f->extentTop + f->extentBottom + 2 * f->border;
     Rect target = base;
     std::uint32_t flags = 0;
     if (position) {
@@ -229,6 +290,7 @@ bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::o
                        {kGravityNorthWest | flags | (kSourcePager << 12), card32(target.x), card32(target.y),
                         card32(clientSize.width), card32(clientSize.height)});
     s_.conn().flush();
+    forget(f->window, true);
     if (client) clients_.expectConfigure(*client, target, clientSize, 1);
     return true;
 }
@@ -252,7 +314,8 @@ bool X11Windows::writeMinimized(WindowRef ref, bool minimized) {
     else
         s_.sendRootMessage(f->window, a.NET_ACTIVE_WINDOW, {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     s_.conn().flush();
-    if (client) clients_.expectStateChange(*client);
+    forget(f->window, false);
+    if (client) clients_.expectStateChange(*client, minimized);
     return true;
 }
 
@@ -354,14 +417,35 @@ std::optional<std::vector<WindowFacts>> X11Windows::visibleWindows(std::uint32_t
     auto order = clients_.stacking();
     if (!order) return std::nullopt;
     auto current = WindowProbe::rootCardinal(s_, s_.atoms().NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
-    std::vector<WindowProbe> probes;
-    probes.reserve(order->size());
-    for (auto it = order->rbegin(); it != order->rend(); ++it)
-        probes.emplace_back(s_, *it, fields | probe::type | probe::desktop | probe::attributes);
+    // What never changes in a window's life (process, class, type) comes from the registry, and the
+    // outer frame from the frame window: a hundred windows cost a few hundred requests, not a thousand.
+    constexpr std::uint32_t kKnown =
+        probe::pid | probe::type | probe::wmClass | probe::machine | probe::extents;
+    struct Pending {
+        WindowProbe probe;
+        const X11Clients::Client* client;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(order->size());
+    for (auto it = order->rbegin(); it != order->rend(); ++it) {
+        const auto* c = clients_.find(*it);
+        std::uint32_t wanted = fields | probe::type | probe::desktop | probe::attributes;
+        if (c)
+            pending.push_back({WindowProbe(s_, *it, wanted & ~kKnown, c->frame), c});
+        else
+            pending.push_back({WindowProbe(s_, *it, wanted), nullptr});
+    }
     std::vector<WindowFacts> out;
-    out.reserve(probes.size());
-    for (auto& p : probes) {
-        WindowFacts f = p.collect();
+    out.reserve(pending.size());
+    for (auto& p : pending) {
+        WindowFacts f = p.probe.collect();
+        if (const auto* c = clients_.find(f.window); c && c == p.client) {
+            f.pid = c->pid;
+            f.kind = c->kind;
+            f.instance = c->instance;
+            f.wmClass = c->wmClass;
+            f.machine = c->machine;
+        }
         if (!f.exists || !f.viewable || f.kind == WindowKind::desktop) continue;
         if (current && f.desktop && *f.desktop != *current && *f.desktop != kAllDesktops) continue;
         out.push_back(std::move(f));

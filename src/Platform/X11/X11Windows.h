@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace platform::x11 {
 
@@ -63,8 +64,29 @@ private:
         std::shared_ptr<AccessibilityNotificationHandler> handler;
     };
 
+    // What a write or a frame read needs to know about a window, kept for a moment: the window
+    // service reads and writes the same window several times in a row.
+    struct Cached {
+        WindowFacts facts; // pid, WM_STATE, frame, _NET_WM_STATE, size hints
+        double readAt = 0;
+        bool properties = false; // no property change, destruction or reparenting seen since
+        bool geometry = false;   // no ConfigureNotify seen since
+    };
+    static constexpr std::uint32_t kCachedFields =
+        probe::frame | probe::clientSize | probe::netState | probe::hints;
+    // Facts this young are trusted when no event said otherwise; events from other clients may be
+    // on their way, so the trust is brief.
+    static constexpr double kCacheLife = 0.05;
+
     // The window's facts when it still exists, is managed and belongs to the process.
-    std::optional<WindowFacts> live(WindowRef ref, std::uint32_t fields);
+    // With the client's frame, the outer frame is read from it.
+    std::optional<WindowFacts> live(WindowRef ref, std::uint32_t fields,
+                                    xcb_window_t frame = XCB_WINDOW_NONE);
+    // The same with the cached fields, from the cache when it still holds (the geometry only when
+    // needGeometry).
+    std::optional<WindowFacts> liveCached(WindowRef ref, bool needGeometry);
+    void forget(xcb_window_t window, bool geometryOnly);
+    void preprocess(const xcb_generic_event_t& e);
     std::optional<Rect> readFrame(WindowRef ref);
     bool writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size);
     void deliver(ProcessId pid, std::optional<xcb_window_t> window, AccessibilityNotification name);
@@ -73,6 +95,7 @@ private:
     X11Clients& clients_;
     X11Applications& apps_;
     std::map<AccessibilityObservationId, Observation> observations_;
+    std::unordered_map<xcb_window_t, Cached> cache_;
     AccessibilityObservationId nextObservation_ = 1;
 };
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint32_t kSourcePager = 2;
 constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kAppFields =
-    probe::pid | probe::wmState | probe::netState | probe::type | probe::wmClass | probe::machine;
 
 std::string hostName() {
     char buf[HOST_NAME_MAX + 1] = {};
@@ -51,18 +49,45 @@ X11Workspace::~X11Workspace() {
 
 // ===== applications =====
 
-std::vector<WindowFacts> X11Workspace::windowFacts(ProcessId pid) {
+std::vector<WindowFacts> X11Workspace::factsFor(const std::vector<xcb_window_t>& windows) {
     std::vector<WindowFacts> out;
-    if (!s_.usable() || pid == 0) return out;
-    auto windows = clients_.windowsOf(pid);
-    std::vector<WindowProbe> probes;
-    probes.reserve(windows.size());
-    for (auto w : windows)
-        probes.emplace_back(s_, w, kAppFields);
-    for (auto& p : probes) {
-        WindowFacts f = p.collect();
-        if (f.exists && f.wmState && f.pid == pid) out.push_back(std::move(f));
+    std::vector<std::pair<std::size_t, WindowProbe>> unread;
+    out.reserve(windows.size());
+    for (auto w : windows) {
+        auto* c = clients_.find(w);
+        if (!c) c = clients_.ensure(w);
+        if (!c) continue;
+        WindowFacts f;
+        f.window = w;
+        f.exists = true;
+        f.pid = c->pid;
+        f.kind = c->kind;
+        f.instance = c->instance;
+        f.wmClass = c->wmClass;
+        f.machine = c->machine;
+        if (c->currentIconic) {
+            f.wmState = *c->currentIconic ? 3u : 1u;
+            f.skipTaskbar = c->skipTaskbar;
+        } else {
+            unread.emplace_back(out.size(), WindowProbe(s_, w, probe::wmState | probe::netState));
+        }
+        out.push_back(std::move(f));
     }
+    for (auto& [i, p] : unread) {
+        WindowFacts g = p.collect();
+        out[i].exists = g.exists && g.wmState.has_value();
+        out[i].wmState = g.wmState;
+        out[i].hidden = g.hidden;
+        out[i].skipTaskbar = g.skipTaskbar;
+    }
+    std::erase_if(out, [](const WindowFacts& f) { return !f.exists; });
+    return out;
+}
+
+std::vector<WindowFacts> X11Workspace::windowFacts(ProcessId pid) {
+    if (!s_.usable() || pid == 0) return {};
+    auto out = factsFor(clients_.windowsOf(pid));
+    std::erase_if(out, [&](const WindowFacts& f) { return f.pid != pid; });
     return out;
 }
 
@@ -120,16 +145,11 @@ std::vector<RunningApplicationInfo> X11Workspace::runningApplications() {
     apps_.refresh();
     auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
     if (!list) return out;
-    std::vector<WindowProbe> probes;
-    probes.reserve(list->size());
-    for (auto w : *list)
-        probes.emplace_back(s_, w, kAppFields);
     // Applications in the order their first window was mapped.
     std::vector<ProcessId> order;
     std::map<ProcessId, std::vector<WindowFacts>> byPid;
-    for (auto& p : probes) {
-        WindowFacts f = p.collect();
-        if (!f.exists || !f.wmState || !f.pid || *f.pid == 0) continue;
+    for (auto& f : factsFor(*list)) {
+        if (!f.pid || *f.pid == 0) continue;
         if (!byPid.count(*f.pid)) order.push_back(*f.pid);
         byPid[*f.pid].push_back(std::move(f));
     }
@@ -175,7 +195,7 @@ bool X11Workspace::unhideApplication(ProcessId pid) {
         if (!ours.empty() ? !ours.count(it->window) : !allIconic) continue;
         s_.sendRootMessage(it->window, s_.atoms().NET_ACTIVE_WINDOW,
                            {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
-        if (auto* c = clients_.ensure(it->window)) clients_.expectStateChange(*c);
+        if (auto* c = clients_.ensure(it->window)) clients_.expectStateChange(*c, false);
     }
     s_.conn().flush();
     return true;
@@ -188,7 +208,7 @@ bool X11Workspace::hideApplication(ProcessId pid) {
         if (!f.isApplicationWindow() || f.iconic()) continue;
         s_.sendRootMessage(f.window, s_.atoms().WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
         hiddenByUs_[pid].insert(f.window);
-        if (auto* c = clients_.ensure(f.window)) clients_.expectStateChange(*c);
+        if (auto* c = clients_.ensure(f.window)) clients_.expectStateChange(*c, true);
     }
     s_.conn().flush();
     return true;

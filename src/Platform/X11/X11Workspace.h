@@ -55,8 +55,11 @@ private:
         LaunchCompletion completion;
     };
 
-    // The application windows of a process with fresh state, front first.
+    // The windows of a process, front first.
     std::vector<WindowFacts> windowFacts(ProcessId pid);
+    // What the registry knows of these windows (identity, kind, state), with the state read from
+    // the server where a change is still unread. Windows that are gone are left out.
+    std::vector<WindowFacts> factsFor(const std::vector<xcb_window_t>& windows);
     std::optional<RunningApplicationInfo> infoFor(ProcessId pid, const std::vector<WindowFacts>& windows);
     // Fresh information, or what was last known about a process whose windows are gone.
     RunningApplicationInfo infoOrLast(ProcessId pid);

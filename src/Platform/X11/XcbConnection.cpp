@@ -113,7 +113,12 @@ bool XcbConnection::waitReply(unsigned int sequence, void** reply, xcb_generic_e
     xcb_flush(c_);
     const double deadline = now() + replyTimeout_;
     for (;;) {
-        if (xcb_poll_for_reply(c_, sequence, reply, error)) return true;
+        if (xcb_poll_for_reply(c_, sequence, reply, error)) {
+            // Events that came before the reply are parsed already; taking them now keeps what we
+            // know (a window destroyed, say) as current as the reply itself.
+            takeQueued();
+            return true;
+        }
         if (xcb_connection_has_error(c_)) return false;
         if (!waitReadable(deadline) && now() >= deadline) {
             xcb_discard_reply(c_, sequence);
@@ -143,6 +148,10 @@ void XcbConnection::pullAvailable() {
         if (preprocessor_) preprocessor_(*owned);
         queue_.push_back(std::move(owned));
     }
+    takeQueued();
+}
+
+void XcbConnection::takeQueued() {
     while (auto* e = xcb_poll_for_queued_event(c_)) {
         EventPtr owned(e);
         if (preprocessor_) preprocessor_(*owned);

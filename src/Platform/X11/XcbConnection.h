@@ -121,6 +121,8 @@ public:
 
 private:
     bool waitReply(unsigned int sequence, void** reply, xcb_generic_error_t** error);
+    // Moves the events xcb has read already into our queue, without reading the socket.
+    void takeQueued();
     bool waitReadable(double deadline);
     void internAtoms();
 
