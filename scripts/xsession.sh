@@ -40,9 +40,10 @@ spawn() { # spawn NAME COMMAND... — start in its own process group and remembe
 
 # Running and not a zombie: our children are reaped by whoever adopted them, maybe much later.
 running() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z* ]]
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) } # the state follows the command name in parentheses
+  [ "${stat:0:1}" != Z ]
 }
 
 stop_session() {
