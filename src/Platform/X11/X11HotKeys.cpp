@@ -3,6 +3,12 @@
 #include "Platform/X11/X11KeyMap.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+// xkb.h names a structure field `explicit`, a C++ keyword; rename it for this one include.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace platform::x11 {
 
@@ -24,7 +30,26 @@ X11HotKeys::~X11HotKeys() {
     s_.conn().flush();
 }
 
+void X11HotKeys::enableDetectableAutoRepeat() {
+    if (autoRepeatAsked_) return;
+    autoRepeatAsked_ = true;
+    // With it, a held key repeats as presses without releases in between, so a held shortcut can be
+    // told from a pressed-again one. Without the extension every repeat counts as a new press.
+    std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)> use(
+        xcb_xkb_use_extension_reply(s_.c(), xcb_xkb_use_extension(s_.c(), 1, 0), nullptr), &std::free);
+    if (!use || !use->supported) return;
+    std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> flags(
+        xcb_xkb_per_client_flags_reply(
+            s_.c(),
+            xcb_xkb_per_client_flags(s_.c(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+            nullptr),
+        &std::free);
+    detectableAutoRepeat_ = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+}
+
 void X11HotKeys::loadKeyboard() {
+    enableDetectableAutoRepeat();
     keyboardLoaded_ = false;
     keysyms_.clear();
     numLockMask_ = 0;
@@ -149,9 +174,18 @@ void X11HotKeys::dispatch(const xcb_generic_event_t& e) {
         }
         return;
     }
+    if (type == XCB_KEY_RELEASE) {
+        if (heldKey_ == reinterpret_cast<const xcb_key_release_event_t&>(e).detail) heldKey_.reset();
+        return;
+    }
     if (type != XCB_KEY_PRESS) return;
     const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
     if (k.event != s_.root()) return;
+    // A held shortcut acts once, as a desktop hot key does; the next press after a release acts again.
+    if (detectableAutoRepeat_) {
+        if (heldKey_ == k.detail) return;
+        heldKey_ = k.detail;
+    }
     for (const auto& [id, r] : registrations_) {
         if ((k.state & kRelevant) != r.modifiers) continue;
         if (std::find(r.keycodes.begin(), r.keycodes.end(), k.detail) == r.keycodes.end()) continue;

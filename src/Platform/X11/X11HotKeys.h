@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::x11 {
@@ -32,6 +33,7 @@ private:
         std::shared_ptr<PressedHandler> handler;
     };
 
+    void enableDetectableAutoRepeat();
     void loadKeyboard();
     std::vector<xcb_keycode_t> keycodesFor(std::uint32_t keysym) const;
     std::vector<std::uint16_t> lockVariants() const;
@@ -44,6 +46,10 @@ private:
     std::map<HotKeyRegistrationId, Registration> registrations_;
     HotKeyRegistrationId nextId_ = 1;
     bool keyboardLoaded_ = false;
+    bool autoRepeatAsked_ = false;
+    bool detectableAutoRepeat_ = false;
+    // The grabbed key down now; X repeats only the last key pressed, so one is enough.
+    std::optional<xcb_keycode_t> heldKey_;
     xcb_keycode_t minKeycode_ = 0;
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<xcb_keysym_t> keysyms_;
