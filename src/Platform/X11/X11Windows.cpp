@@ -11,6 +11,7 @@ constexpr std::uint32_t kSourcePager = 2; // EWMH source indication: a pager or 
 constexpr std::uint32_t kGravityNorthWest = 1;
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+constexpr double kRestoreSettleSeconds = 0.03; // quiet time after leaving the maximized state
 
 int layerOf(WindowKind kind) {
     switch (kind) {
@@ -257,9 +258,23 @@ bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::o
             clients_.expectConfigure(*client, std::nullopt, {}, 1);
             clients_.waitConfigured(f->window);
         }
+        // The state property can change after the first configure; a move sent while the window
+        // manager still sees the window maximized is undone when it restores the old geometry. A
+        // window that cannot be read for a moment (the manager redecorating it) is asked again.
+        const double deadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
+        s_.conn().waitFor(
+            [&] {
+                forget(f->window, false);
+                auto fresh = liveCached(ref, true);
+                return fresh && !fresh->maximized();
+            },
+            deadline);
+        // The manager redecorates and reconfigures the restored window in several steps; let them
+        // land (events are read meanwhile) so the move is not taken for one of them.
+        s_.conn().waitFor([] { return false; }, XcbConnection::now() + kRestoreSettleSeconds);
         forget(f->window, false);
         f = liveCached(ref, true);
-        if (!f || !f->outer) return false;
+        if (!f || !f->outer || f->maximized()) return false;
         client = clients_.ensure(f->window);
         pending = false;
     }
