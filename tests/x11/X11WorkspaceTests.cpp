@@ -162,13 +162,19 @@ TEST_F(X11Workspace, ChangingTheVirtualDesktopIsReportedAndHidesTheOtherDesktops
     d.workspace.addObserver(WorkspaceEvent::activeSpaceDidChange, [&](const auto&) { ++changes; });
     ChildProcess({"wmctrl", "-n", "2"}).waitExit();
     ChildProcess({"wmctrl", "-s", "1"}).waitExit();
-    ASSERT_TRUE(backend->waitFor([&] { return changes == 1; }));
+    // Changing the number of desktops may be reported too; what counts is a report for the switch.
+    ASSERT_TRUE(backend->waitFor([&] {
+        auto current = d.windowList.onScreenWindows();
+        return changes >= 1 && current &&
+               std::none_of(current->begin(), current->end(), [&](const auto& e) { return e.number == a->window; });
+    }));
+    const int afterSwitch = changes;
     auto list = d.windowList.onScreenWindows();
     ASSERT_TRUE(list);
     EXPECT_TRUE(
         std::none_of(list->begin(), list->end(), [&](const auto& e) { return e.number == a->window; }));
     ChildProcess({"wmctrl", "-s", "0"}).waitExit();
-    ASSERT_TRUE(backend->waitFor([&] { return changes == 2; }));
+    ASSERT_TRUE(backend->waitFor([&] { return changes > afterSwitch; }));
     ChildProcess({"wmctrl", "-n", "1"}).waitExit();
 }
 
