@@ -32,6 +32,26 @@ wait_until() {
   done
 }
 
+# The window manager announces itself before it has finished starting; a window mapped in that
+# moment is sometimes never managed. It is ready once a probe window gets its WM_STATE. A probe
+# that was missed is replaced by a new one.
+wm_manages_windows() {
+  local attempt probe_pid win
+  for attempt in 1 2 3; do
+    xterm -iconic -title "tilary-xsession-probe-$attempt" -e sleep 30 >/dev/null 2>&1 </dev/null &
+    probe_pid=$!
+    if wait_until 3 sh -c "w=\$(xdotool search --name '^tilary-xsession-probe-$attempt\$' | head -n 1) &&
+                            [ -n \"\$w\" ] && xprop -id \"\$w\" WM_STATE | grep -q 'window state'"; then
+      kill "$probe_pid" 2>/dev/null || true
+      wait "$probe_pid" 2>/dev/null || true
+      return 0
+    fi
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+  done
+  return 1
+}
+
 spawn() { # spawn NAME COMMAND... — start in its own process group and remember the pid
   local name=$1; shift
   setsid "$@" >"$dir/$name.log" 2>&1 </dev/null &
@@ -168,6 +188,7 @@ start_session() {
   spawn wm openbox --config-file "$here/xsession/openbox-rc.xml"
   wait_until 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || { stop_session "$dir"; die "openbox did not come up (see $dir/wm.log)"; }
+  wm_manages_windows || { stop_session "$dir"; die "openbox does not manage windows (see $dir/wm.log)"; }
 
   if ((panel)) && command -v tint2 >/dev/null; then
     spawn panel tint2 -c "$here/xsession/tint2rc"
