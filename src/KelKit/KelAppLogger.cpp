@@ -1,4 +1,5 @@
 #include "KelKit/KelAppLogger.h"
+#include "KelKit/KelXdgFolders.h"
 
 #include "KelKit/KelProcessRunner.h"
 #include "KelKit/KelTextUtil.h"
@@ -153,16 +154,8 @@ std::string currentTimestamp() {
 
 // ---- folders ----
 
-std::optional<fs::path> homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
-        return fs::path(pw->pw_dir);
-    return std::nullopt;
-}
-
 fs::path dataHome() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    if (const auto home = homeFolder()) return *home / ".local" / "share";
+    if (auto data = kelDataHome()) return *data;
     std::error_code ec;
     return fs::temp_directory_path(ec);
 }

@@ -1,4 +1,5 @@
 #include "KelKit/KelLaunchAtLogin.h"
+#include "KelKit/KelXdgFolders.h"
 
 #include "KelKit/KelTextUtil.h"
 
@@ -18,13 +19,6 @@ using namespace textutil;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
-        return fs::path(pw->pw_dir);
-    return std::nullopt;
-}
 
 // Desktop-entry string values escape \s \n \t \r and \\.
 std::string escapeStringValue(std::string_view s) {
@@ -151,9 +145,7 @@ KelLaunchAtLogin KelLaunchAtLogin::mainApp() {
 }
 
 fs::path KelLaunchAtLogin::autostartDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return fs::path(xdg) / "autostart";
-    if (const auto home = homeFolder()) return *home / ".config" / "autostart";
+    if (auto config = kelConfigHome()) return *config / "autostart";
     return {};
 }
 

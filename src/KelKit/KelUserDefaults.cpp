@@ -1,4 +1,5 @@
 #include "KelKit/KelUserDefaults.h"
+#include "KelKit/KelXdgFolders.h"
 
 #include <cerrno>
 #include <cmath>
@@ -131,18 +132,6 @@ std::string utcStamp() {
     return buf;
 }
 
-std::optional<fs::path> homeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h);
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384u);
-    passwd pw{};
-    passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir &&
-        *result->pw_dir)
-        return fs::path(result->pw_dir);
-    return std::nullopt;
-}
-
 std::string errnoText(const char* what, const fs::path& p) {
     return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
 }
@@ -227,15 +216,9 @@ KelUserDefaults& KelUserDefaults::standard() {
 }
 
 fs::path KelUserDefaults::defaultFilePath() {
-    fs::path base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && fs::path(x).is_absolute()) {
-        base = x;
-    } else if (auto home = homeFolder()) {
-        base = *home / ".config";
-    } else {
-        return {};
-    }
-    return base / "Kelvanor" / "defaults.json";
+    auto base = kelConfigHome();
+    if (!base) return {};
+    return *base / "Kelvanor" / "defaults.json";
 }
 
 KelUserDefaults::KelUserDefaults(fs::path file) : file_(std::move(file)) {

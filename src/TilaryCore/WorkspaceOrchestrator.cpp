@@ -1,4 +1,5 @@
 #include "TilaryCore/WorkspaceOrchestrator.h"
+#include "KelKit/KelXdgFolders.h"
 
 #include "Platform/Desktop.h"
 #include "TilaryCore/AccessibilityWindowService.h"
@@ -25,24 +26,10 @@ namespace {
 
 // ----- locations --------------------------------------------------------------------------------
 
-std::optional<fs::path> homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home);
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/')
-        return fs::path(found->pw_dir);
-    return std::nullopt;
-}
-
 // $XDG_DATA_HOME, else ~/.local/share; nothing without a home directory (the store then lives in
 // memory). Relative XDG values are invalid by the base-directory rules and are ignored.
 std::optional<fs::path> applicationSupportDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    if (auto home = homeDirectory()) return *home / ".local" / "share";
-    return std::nullopt;
+    return kel::kelDataHome();
 }
 
 // ----- files ------------------------------------------------------------------------------------

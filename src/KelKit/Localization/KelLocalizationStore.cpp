@@ -1,4 +1,5 @@
 #include "KelKit/Localization/KelLocalizationStore.h"
+#include "KelKit/KelXdgFolders.h"
 
 #include "KelKit/Localization/KelCodePoints.h"
 #include "KelKit/Localization/KelLocalizationPack.h"
@@ -26,18 +27,6 @@ constexpr std::uintmax_t kMaxCatalogFileBytes = 64u * 1024u * 1024u;
 
 std::size_t indexOf(KelLanguage l) {
     return static_cast<std::size_t>(static_cast<KelLanguage::Case>(l));
-}
-
-std::optional<fs::path> homeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h);
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384u);
-    passwd pw{};
-    passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir &&
-        *result->pw_dir)
-        return fs::path(result->pw_dir);
-    return std::nullopt;
 }
 
 bool hasLzfseExtension(const fs::path& file) {
@@ -103,15 +92,9 @@ KelLocalizationFolders KelLocalizationFolders::standard() {
 }
 
 fs::path KelLocalizationStore::sharedSuiteLocalizationsDirectory() {
-    fs::path base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute()) {
-        base = x;
-    } else if (auto home = homeFolder()) {
-        base = *home / ".local" / "share";
-    } else {
-        return {};
-    }
-    return base / "Kelvanor" / "Localizations";
+    auto base = kelDataHome();
+    if (!base) return {};
+    return *base / "Kelvanor" / "Localizations";
 }
 
 fs::path KelLocalizationStore::customLanguagePacksDirectory() {
