@@ -1,4 +1,5 @@
 #include "KelKit/KelLaunchAtLogin.h"
+#include "Platform/DesktopEntryValue.h"
 #include "KelKit/KelXdgFolders.h"
 
 #include "KelKit/KelTextUtil.h"
@@ -39,37 +40,6 @@ std::string escapeStringValue(std::string_view s) {
             break;
         default:
             out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapeStringValue(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        switch (s[++i]) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\';
-            out += s[i];
         }
     }
     return out;
@@ -163,7 +133,7 @@ std::string KelLaunchAtLogin::execValue(std::string_view program) {
 }
 
 std::optional<std::string> KelLaunchAtLogin::programOfExecValue(std::string_view value) {
-    const std::string raw = unescapeStringValue(trimWhitespace(value));
+    const std::string raw = platform::unescapeDesktopEntryValue(trimWhitespace(value));
     std::string program;
     std::size_t i = 0;
     if (!raw.empty() && raw.front() == '"') {

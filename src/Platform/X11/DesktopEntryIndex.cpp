@@ -1,4 +1,5 @@
 #include "Platform/X11/DesktopEntryIndex.h"
+#include "Platform/DesktopEntryValue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,40 +24,6 @@ std::string trim(std::string_view s) {
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
         --e;
     return std::string(s.substr(b, e - b));
-}
-
-// The escapes of a desktop-entry string value.
-std::string unescapeValue(std::string_view v) {
-    std::string out;
-    out.reserve(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != '\\' || i + 1 == v.size()) {
-            out += v[i];
-            continue;
-        }
-        char n = v[++i];
-        switch (n) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default: // not a string escape: kept for the Exec quoting rules
-            out += '\\';
-            out += n;
-        }
-    }
-    return out;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -102,7 +69,7 @@ DesktopEntry parseDesktopEntry(std::string_view text) {
         auto eq = t.find('=');
         if (eq == std::string::npos) continue;
         std::string key = trim(std::string_view(t).substr(0, eq));
-        std::string value = unescapeValue(trim(std::string_view(t).substr(eq + 1)));
+        std::string value = unescapeDesktopEntryValue(trim(std::string_view(t).substr(eq + 1)));
         if (key == "Name")
             e.name = value;
         else if (key == "Exec")
