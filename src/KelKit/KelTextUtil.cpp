@@ -51,6 +51,24 @@ std::string percentEncoded(std::string_view s, std::string_view keep) {
     return out;
 }
 
+std::string percentDecoded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            const int hi = hexDigitValue(s[i + 1]);
+            const int lo = hexDigitValue(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
 std::size_t utf8SequenceLength(std::string_view s) {
     if (s.empty()) return 0;
     const unsigned char lead = byteAt(s, 0);

@@ -39,8 +39,18 @@ inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Value of one hexadecimal digit (either case), or -1.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Percent-encodes every byte except ASCII letters, digits, "-._~" and the bytes in `keep`.
 std::string percentEncoded(std::string_view s, std::string_view keep);
+// Decodes %XX escapes; a malformed escape stays as written.
+std::string percentDecoded(std::string_view s);
 
 // Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is invalid or cut short.
 std::size_t utf8SequenceLength(std::string_view s);

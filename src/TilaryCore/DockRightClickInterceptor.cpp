@@ -1,5 +1,6 @@
 #include "TilaryCore/DockRightClickInterceptor.h"
 
+#include "KelKit/KelTextUtil.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
 #include <algorithm>
@@ -15,31 +16,6 @@ namespace calc = WindowLayoutCalculator;
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Malformed escapes stay as written.
-std::string percentDecoded(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 // One spelling per place, so that "file:///opt/Editor.app/" and "/opt/./Editor.app" compare
 // equal. Locations that are not local files are kept as written.
 std::string standardizedLocation(std::string_view location) {
@@ -54,7 +30,7 @@ std::string standardizedLocation(std::string_view location) {
             rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
         }
         rest = rest.substr(0, rest.find_first_of("?#"));
-        path = percentDecoded(rest);
+        path = kel::textutil::percentDecoded(rest);
     } else if (location.find("://") != std::string_view::npos) {
         return std::string(location);
     } else {
