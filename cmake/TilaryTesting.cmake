@@ -3,6 +3,9 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Every program labelled `unit`, so that `unit-tests` builds just those (the sanitizer run in CI).
+add_custom_target(unit-tests)
+
 # tilary_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENVIRONMENT <k=v...>]
 #                 [SERIAL])
 # SERIAL: the tests drive a real X server and window manager; they run one at a time so that two
@@ -20,6 +23,9 @@ function(tilary_add_test name)
   endif()
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if("unit" IN_LIST T_LABELS)
+    add_dependencies(unit-tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -21,7 +21,8 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Warnings are errors here (we chose the compiler); a packager's build leaves them warnings.
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILARY_WERROR=ON
 fi
 cmake --build "$build_dir" -j "${TILARY_JOBS:-2}"

@@ -26,9 +26,6 @@ std::vector<std::filesystem::path> defaultResourceDirectories() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && exe.has_parent_path()) dirs.push_back(exe.parent_path().parent_path() / "share" / "tilary");
-#ifdef KELKIT_DEV_LOCALIZATIONS_DIR
-    dirs.push_back(std::filesystem::path(KELKIT_DEV_LOCALIZATIONS_DIR).parent_path());
-#endif
     return dirs;
 }
 

@@ -336,7 +336,8 @@ void TilaViewModel::deleteProfile(const Uuid& id) {
 void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile& profile) {
     const auto displays = windowService_.connectedDisplays();
     const std::string signature = WindowLayoutCalculator::displayTopologySignature(displays);
-    const std::string& name = profile.name;
+    // `profile` may live in the state that reloadState() replaces: keep what is read afterwards.
+    const std::string name = profile.name;
     if (profile.autoApplyDisplaySignature == signature) {
         orchestrator_.bindProfile(profile.id, std::nullopt);
         reloadState();

@@ -104,8 +104,11 @@ TEST_F(MenuTest, SubmenusListPresetsLayoutsAndProfiles) {
         profileNames.push_back(p.name);
     EXPECT_THAT(shownTitles(item(items, "workspaces").children), ElementsAreArray(profileNames));
 
+    std::vector<decltype(m.profiles().front().id)> ids; // deleting replaces the list being read
     for (const auto& p : m.profiles())
-        m.deleteProfile(p.id);
+        ids.push_back(p.id);
+    for (const auto& id : ids)
+        m.deleteProfile(id);
     EXPECT_TRUE(item(menu(), "workspaces").children.empty());
 }
 
