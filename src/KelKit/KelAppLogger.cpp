@@ -1,8 +1,9 @@
 #include "KelKit/KelAppLogger.h"
-#include "KelKit/KelXdgFolders.h"
 
+#include "KelKit/KelFiles.h"
 #include "KelKit/KelProcessRunner.h"
 #include "KelKit/KelTextUtil.h"
+#include "KelKit/KelXdgFolders.h"
 #include "Platform/SystemPort.h"
 
 #include <array>
@@ -174,35 +175,27 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Empty on success, otherwise the reason.
-std::string appendToExisting(const fs::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+// The log may quote what the user worked on: theirs alone.
+constexpr mode_t kLogFilePermissions = 0600;
+// Rotation keeps the log near its limit; one that outgrew it (rotation failing) is still read,
+// up to a bound.
+constexpr std::uint64_t kMinLogReadCap = 64u * 1024u * 1024u;
+
+// Appends to the log, or creates it with its first line whole. Empty on success, otherwise the
+// reason.
+std::string appendToLog(const fs::path& file, std::string_view bytes) {
+    // O_NONBLOCK: a FIFO in the log's place fails at once instead of waiting for a reader.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT) return std::strerror(errno);
+        const auto created = writeFileAtomically(file, bytes, kLogFilePermissions);
+        return created ? std::string() : created.error().description();
+    }
     const bool written = writeAll(fd, bytes);
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written) return std::strerror(writeErrno);
     if (!closed) return std::strerror(errno);
-    return {};
-}
-
-std::string writeNewFileAtomically(const fs::path& file, std::string_view bytes) {
-    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int err = !written ? writeErrno : errno;
-        ::unlink(temp.c_str());
-        return std::strerror(err);
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return std::strerror(err);
-    }
     return {};
 }
 
@@ -380,10 +373,7 @@ void KelAppLogger::log(KelLogLevel level, std::string_view category, std::string
                       version.shortVersion, version.buildNumber};
     const std::string line = entry.toJson() + "\n";
 
-    struct stat st {};
-    const std::string failure = ::stat(currentLogFile_.c_str(), &st) == 0
-                                    ? appendToExisting(currentLogFile_, line)
-                                    : writeNewFileAtomically(currentLogFile_, line);
+    const std::string failure = appendToLog(currentLogFile_, line);
     if (!failure.empty()) reportWriteFailure(failure);
 }
 
@@ -419,13 +409,10 @@ std::vector<KelLogEntry> KelAppLogger::recentEntries(int limit, KelLogLevel mini
     std::string contents;
     {
         std::lock_guard lock(mutex_);
-        std::FILE* f = std::fopen(currentLogFile_.c_str(), "rbe");
-        if (f == nullptr) return result;
-        std::array<char, 65536> chunk;
-        std::size_t n;
-        while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
-            contents.append(chunk.data(), n);
-        std::fclose(f);
+        auto read =
+            readFile(currentLogFile_, static_cast<std::size_t>(std::max(4 * maxFileBytes_, kMinLogReadCap)));
+        if (!read) return result;
+        contents = std::move(read).value();
     }
     std::string_view rest(contents);
     while (!rest.empty() && static_cast<int>(result.size()) < limit) {

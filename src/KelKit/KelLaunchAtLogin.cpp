@@ -1,17 +1,14 @@
 #include "KelKit/KelLaunchAtLogin.h"
-#include "Platform/DesktopEntryValue.h"
-#include "KelKit/KelXdgFolders.h"
 
+#include "KelKit/KelFiles.h"
 #include "KelKit/KelTextUtil.h"
+#include "KelKit/KelXdgFolders.h"
+#include "Platform/DesktopEntryValue.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kel {
 
@@ -20,6 +17,11 @@ using namespace textutil;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Holds nothing private; readable by all like every other desktop entry.
+constexpr mode_t kEntryFilePermissions = 0644;
+// An entry is a few lines; a file this large is not one.
+constexpr std::size_t kMaxEntryFileBytes = 1024u * 1024u;
 
 // Desktop-entry string values escape \s \n \t \r and \\.
 std::string escapeStringValue(std::string_view s) {
@@ -54,12 +56,15 @@ bool isTrue(std::string_view v) {
 
 // The keys of the [Desktop Entry] group; nothing when the file cannot be read or has no such group.
 std::optional<std::map<std::string, std::string>> readDesktopEntry(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    const auto text = readFile(file, kMaxEntryFileBytes);
+    if (!text) return std::nullopt;
     std::map<std::string, std::string> keys;
     bool inGroup = false, sawGroup = false;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
         const std::string_view t = trimWhitespace(line);
         if (t.empty() || t.front() == '#') continue;
         if (t.front() == '[') {
@@ -75,30 +80,6 @@ std::optional<std::map<std::string, std::string>> readDesktopEntry(const fs::pat
     }
     if (!sawGroup) return std::nullopt;
     return keys;
-}
-
-bool writeFileAtomically(const fs::path& file, const std::string& contents) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) return false;
-    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string_view rest(contents);
-    bool ok = ::fchmod(fd, 0644) == 0;
-    while (ok && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            ok = false;
-        else
-            rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -188,7 +169,9 @@ bool KelLaunchAtLogin::setEnabled(bool enabled) const {
                                  execValue(executable_.string()) +
                                  "\n"
                                  "X-GNOME-Autostart-enabled=true\n";
-    return writeFileAtomically(entryFile_, contents);
+    std::error_code ec;
+    fs::create_directories(entryFile_.parent_path(), ec);
+    return !ec && writeFileAtomically(entryFile_, contents, kEntryFilePermissions).ok();
 }
 
 } // namespace kel

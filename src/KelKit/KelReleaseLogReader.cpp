@@ -1,21 +1,31 @@
 #include "KelKit/KelReleaseLogReader.h"
 
+#include "KelKit/KelFiles.h"
 #include "KelKit/KelTextUtil.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace kel {
 
 using namespace textutil;
 
+namespace {
+
+// A record per release, shipped with the application; a file this large is not ours.
+constexpr std::size_t kMaxReleaseLogBytes = 16u * 1024u * 1024u;
+
+} // namespace
+
 std::vector<KelReleaseLogRecord> KelReleaseLogReader::load(const std::filesystem::path& file,
                                                            std::optional<std::string_view> appName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
+    const auto text = readFile(file, kMaxReleaseLogBytes);
+    if (!text) return {};
     std::vector<KelReleaseLogRecord> records;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
         if (line.empty()) continue;
         auto record = KelReleaseLogRecord::fromJson(line);
         if (!record) continue;

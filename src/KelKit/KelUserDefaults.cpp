@@ -1,18 +1,15 @@
 #include "KelKit/KelUserDefaults.h"
+
+#include "KelKit/KelFiles.h"
 #include "KelKit/KelXdgFolders.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kel {
 namespace fs = std::filesystem;
@@ -132,80 +129,10 @@ std::string utcStamp() {
     return buf;
 }
 
-std::string errnoText(const char* what, const fs::path& p) {
-    return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
-}
-
-bool readWholeFile(const fs::path& file, std::string& out) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-// Writes `contents` to `target` through a temporary file in the same folder, flushed to disk and
-// renamed over the target, so that a crash leaves either the old file or the new one.
-bool writeAtomically(const fs::path& target, const std::string& contents, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + target.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    std::string pattern = (target.parent_path() / (target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = errnoText("cannot create a temporary file beside", target);
-        return false;
-    }
-    const fs::path temp(pattern);
-    auto fail = [&](const char* what) {
-        error = errnoText(what, temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush");
-    if (::close(fd) != 0) {
-        error = errnoText("cannot close", temp);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        error = errnoText("cannot replace", target);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; a failure here does not undo the write.
-    int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
+// The user's settings are theirs alone.
+constexpr mode_t kDefaultsFilePermissions = 0600;
+// A few keys and small dictionaries; a file this large is not ours and is left alone.
+constexpr std::size_t kMaxDefaultsFileBytes = 16u * 1024u * 1024u;
 
 } // namespace
 
@@ -243,27 +170,16 @@ void KelUserDefaults::relocate(fs::path file) {
 
 void KelUserDefaults::loadLocked() {
     if (file_.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) {
-        if (ec) {
-            lastError_ = "cannot inspect " + file_.string() + ": " + ec.message();
-            writesBlocked_ = true;
-        }
-        return;
-    }
-    std::string contents;
-    // Present but unreadable (a folder, permissions, I/O error): leave it alone and never
-    // overwrite it.
-    if (!fs::is_regular_file(file_, ec)) {
-        lastError_ = "cannot read " + file_.string() + ": not a regular file";
+    const auto read = readFile(file_, kMaxDefaultsFileBytes);
+    if (!read) {
+        if (read.error().kind() == KelFileError::Kind::missing) return; // a first run
+        // Present but unreadable (a folder, permissions, I/O error, far too large): leave it alone
+        // and never overwrite it.
+        lastError_ = read.error().description();
         writesBlocked_ = true;
         return;
     }
-    if (!readWholeFile(file_, contents)) {
-        lastError_ = errnoText("cannot read", file_);
-        writesBlocked_ = true;
-        return;
-    }
+    const std::string& contents = *read;
     if (contents.find_first_not_of(" \t\r\n") == std::string::npos) return; // nothing to lose
 
     json parsed = json::parse(contents, nullptr, /*allow_exceptions=*/false);
@@ -273,6 +189,7 @@ void KelUserDefaults::loadLocked() {
         return;
     }
     // Damaged: keep it beside the new file so nothing the user had is destroyed.
+    std::error_code ec;
     fs::path aside = file_;
     aside += ".damaged-" + utcStamp();
     for (int i = 1; fs::exists(aside, ec); ++i) {
@@ -385,12 +302,18 @@ bool KelUserDefaults::persist(std::string snapshot, std::uint64_t generation) {
         target = file_;
     }
     std::string error;
-    bool ok = writeAtomically(target, snapshot, error);
-    if (!ok) {
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+        error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+    } else if (auto written = writeFileAtomically(target, snapshot, kDefaultsFilePermissions); !written) {
+        error = written.error().description();
+    }
+    if (!error.empty()) {
         std::lock_guard lock(mutex_);
         lastError_ = error;
     }
-    return ok;
+    return error.empty();
 }
 
 fs::path KelUserDefaults::filePath() const {

@@ -1,6 +1,7 @@
 #include "TilaryCore/WorkspaceOrchestrator.h"
-#include "KelKit/KelXdgFolders.h"
 
+#include "KelKit/KelFiles.h"
+#include "KelKit/KelXdgFolders.h"
 #include "Platform/Desktop.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaStoreCoding.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,53 +34,8 @@ std::optional<fs::path> applicationSupportDirectory() {
 
 // ----- files ------------------------------------------------------------------------------------
 
-enum class ReadOutcome { read, missing, failed };
-
-ReadOutcome readFile(const fs::path& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::failed;
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadOutcome::failed;
-        }
-        if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    out = std::move(content);
-    return ReadOutcome::read;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A complete new file replaces the old one or nothing changes: a private temporary file in the
-// same folder, flushed to disk, renamed over the target. The folder itself is not flushed: after
-// a crash the rename may be lost, but never half a file, and that second flush doubled the cost
-// of every save.
-bool writeAtomically(const fs::path& target, std::string_view bytes) {
-    const fs::path folder = target.parent_path();
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
+// The user's state is theirs alone; a copy kept aside is the same file renamed, and keeps that.
+constexpr mode_t kStateFilePermissions = 0600;
 
 // 20260211T172144.123Z: fixed width, so names sort in time order.
 std::string utcStamp(std::chrono::system_clock::time_point time) {
@@ -233,16 +188,15 @@ void WorkspaceOrchestrator::load(const WallClock& wallClock) {
         snapshot_ = TilaStoreSnapshot::defaultContent();
         return;
     }
-    std::string text;
-    const ReadOutcome outcome = readFile(stateURL_, text);
-    if (outcome == ReadOutcome::read) {
-        if (auto decoded = TilaStoreCoding::decodeSnapshot(text)) {
+    const auto text = kel::readFile(stateURL_, kel::kelStoreMaxFileBytes);
+    if (text) {
+        if (auto decoded = TilaStoreCoding::decodeSnapshot(*text)) {
             snapshot_ = std::move(*decoded);
             return;
         }
     }
     snapshot_ = TilaStoreSnapshot::defaultContent();
-    if (outcome != ReadOutcome::missing) {
+    if (text || text.error().kind() != kel::KelFileError::Kind::missing) {
         // Writing the defaults over the only copy of the user's data is not an option: when it
         // cannot be moved aside, it stays, and the defaults live in memory until the next change.
         if (!keepUnreadableCopy(stateURL_, wallClock())) return;
@@ -254,7 +208,7 @@ void WorkspaceOrchestrator::load(const WallClock& wallClock) {
 bool WorkspaceOrchestrator::saveLocked() const {
     if (stateURL_.empty()) return false;
     auto text = TilaStoreCoding::encode(snapshot_);
-    return text && writeAtomically(stateURL_, *text);
+    return text && kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions).ok();
 }
 
 template <typename Change> void WorkspaceOrchestrator::change(Change&& apply) {

@@ -1,15 +1,13 @@
 #include "KelKit/Localization/KelLocalizationStore.h"
-#include "KelKit/KelXdgFolders.h"
 
+#include "KelKit/KelFiles.h"
+#include "KelKit/KelXdgFolders.h"
 #include "KelKit/Localization/KelCodePoints.h"
 #include "KelKit/Localization/KelLocalizationPack.h"
 #include "KelKit/Localization/KelLzfseDecoder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -23,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Catalogs are small; anything larger is not one of ours and is not read into memory.
-constexpr std::uintmax_t kMaxCatalogFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxCatalogFileBytes = 64u * 1024u * 1024u;
 
 std::size_t indexOf(KelLanguage l) {
     return static_cast<std::size_t>(static_cast<KelLanguage::Case>(l));
@@ -35,23 +33,12 @@ bool hasLzfseExtension(const fs::path& file) {
 
 // The file's text, decompressed when it is an LZFSE file; nothing with `error` set otherwise.
 std::optional<std::string> readCatalogText(const fs::path& file, std::string& error) {
-    std::error_code ec;
-    auto size = fs::file_size(file, ec);
-    if (ec) {
-        error = "cannot read " + file.string() + ": " + ec.message();
+    auto read = readFile(file, kMaxCatalogFileBytes);
+    if (!read) {
+        error = read.error().description();
         return std::nullopt;
     }
-    if (size > kMaxCatalogFileBytes) {
-        error = "cannot read " + file.string() + ": larger than a catalog can be";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
-        in.gcount() != static_cast<std::streamsize>(size)) {
-        error = "cannot read " + file.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    std::string bytes = std::move(read).value();
     if (!hasLzfseExtension(file)) return bytes;
     auto decoded = kelLzfseDecode(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -1,11 +1,12 @@
 #include "Platform/X11/DesktopEntryIndex.h"
+
 #include "Platform/DesktopEntryValue.h"
+#include "Platform/FileRead.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -16,6 +17,8 @@ namespace platform::x11 {
 namespace {
 
 constexpr std::string_view kSuffix = ".desktop";
+// An entry is a few lines; a file this large is not one.
+constexpr std::size_t kMaxEntryFileBytes = 1024 * 1024;
 
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -214,11 +217,9 @@ void DesktopEntryIndex::scanFolder(const std::string& folder, const std::string&
         std::replace(id.begin(), id.end(), '/', '-');
         if (entries_.count(id)) continue; // an earlier folder has it
         std::string path = folder + "/" + rel;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        DesktopEntry entry = parseDesktopEntry(text.str());
+        const FileReadOutcome text = readWholeFile(path, kMaxEntryFileBytes);
+        if (text.status != FileReadStatus::read) continue;
+        DesktopEntry entry = parseDesktopEntry(text.bytes);
         entry.id = id;
         std::string real = canonicalOrEmpty(path);
         entry.path = real.empty() ? path : real;
@@ -254,22 +255,24 @@ const DesktopEntry* DesktopEntryIndex::atPath(std::string_view path) const {
 const DesktopEntry* DesktopEntryIndex::forWindowClass(std::string_view instance,
                                                       std::string_view wmClass) const {
     auto firstWhere = [&](auto&& pred) -> const DesktopEntry* {
-        for (const auto& [id, e] : entries_)
-            if (!e.hidden && e.isApplication && pred(e)) return &e;
+        for (const auto& [id, entry] : entries_)
+            if (!entry.hidden && entry.isApplication && pred(entry)) return &entry;
         return nullptr;
     };
     if (!wmClass.empty())
-        if (auto* e = firstWhere([&](const DesktopEntry& e) { return e.startupWMClass == wmClass; }))
-            return e;
+        if (auto* found = firstWhere([&](const DesktopEntry& e) { return e.startupWMClass == wmClass; }))
+            return found;
     if (!instance.empty())
-        if (auto* e = firstWhere([&](const DesktopEntry& e) { return e.startupWMClass == instance; }))
-            return e;
+        if (auto* found = firstWhere([&](const DesktopEntry& e) { return e.startupWMClass == instance; }))
+            return found;
     if (!wmClass.empty())
-        if (auto* e = firstWhere([&](const DesktopEntry& e) { return equalsIgnoringCase(e.id, wmClass); }))
-            return e;
+        if (auto* found =
+                firstWhere([&](const DesktopEntry& e) { return equalsIgnoringCase(e.id, wmClass); }))
+            return found;
     if (!instance.empty())
-        if (auto* e = firstWhere([&](const DesktopEntry& e) { return equalsIgnoringCase(e.id, instance); }))
-            return e;
+        if (auto* found =
+                firstWhere([&](const DesktopEntry& e) { return equalsIgnoringCase(e.id, instance); }))
+            return found;
     return nullptr;
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// The one way the kit and the application read and replace their files: a whole regular file up
+// to a size the caller picks, and a replacement that is complete or absent even after a power cut.
+
+#include "KelKit/KelResult.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kel {
+
+// Why a file could not be read or written; description() is meant for a log line.
+class KelFileError {
+public:
+    enum class Kind {
+        missing,        // nothing to read there: callers treat it as a first run
+        notRegularFile, // a folder, FIFO, device or socket where a file should be
+        tooLarge,       // more than the reader's cap
+        readFailed,     // opening or reading failed (errorNumber says why)
+        writeFailed,    // a step of a replacement failed (step and errorNumber say which and why)
+    };
+
+    KelFileError(Kind kind, std::filesystem::path path, int errorNumber, const char* step = "read");
+
+    Kind kind() const { return kind_; }
+    const std::filesystem::path& path() const { return path_; }
+    // The errno value of the call that failed; 0 when no call failed (tooLarge, notRegularFile).
+    int errorNumber() const { return errorNumber_; }
+    // "cannot read /x: Permission denied", "cannot replace /x: No space left on device".
+    std::string description() const;
+
+private:
+    Kind kind_;
+    std::filesystem::path path_;
+    int errorNumber_;
+    const char* step_;
+};
+
+// The user's store is far smaller; anything above this is not one.
+inline constexpr std::size_t kelStoreMaxFileBytes = 64u * 1024u * 1024u;
+
+// The whole regular file at `path` if it holds at most `maxBytes`. Never blocks (a FIFO in
+// place of the file is refused), and a missing file is told apart from every other failure.
+KelResult<std::string, KelFileError> readFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// Replaces (or creates) `path` with `bytes` and `permissions` (exactly: the umask does not apply).
+// Either the old file or the complete new one is there afterwards, also after a crash or power
+// cut; on failure the old file is untouched and no temporary file is left behind. The folder must
+// exist. One failure comes after the new file is in place: step "flush the folder of" means the
+// replacement was made but may not survive a power cut.
+KelResult<void, KelFileError> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                                  mode_t permissions);
+
+} // namespace kel
