@@ -157,17 +157,6 @@ std::unique_ptr<KelUserDefaults> KelUserDefaults::inFolder(const fs::path& folde
     return std::make_unique<KelUserDefaults>(folder / "defaults.json");
 }
 
-void KelUserDefaults::relocate(fs::path file) {
-    std::lock_guard lock(mutex_);
-    file_ = std::move(file);
-    values_.clear();
-    damagedAside_.reset();
-    lastError_.clear();
-    writesBlocked_ = false;
-    ++generation_;
-    loadLocked();
-}
-
 void KelUserDefaults::loadLocked() {
     if (file_.empty()) return;
     const auto read = readFile(file_, kMaxDefaultsFileBytes);

@@ -56,7 +56,7 @@ private:
 
 class KelUserDefaults {
 public:
-    // The process-wide store, at defaultFilePath() unless relocated.
+    // The process-wide store, at defaultFilePath(). Code that can be handed a store takes one instead.
     static KelUserDefaults& standard();
     // $XDG_CONFIG_HOME/Kelvanor/defaults.json ($HOME/.config when the variable is unset or not an
     // absolute path); empty when no home folder can be found.
@@ -69,10 +69,6 @@ public:
 
     KelUserDefaults(const KelUserDefaults&) = delete;
     KelUserDefaults& operator=(const KelUserDefaults&) = delete;
-
-    // Forgets the values in memory and reads `file` afresh; later changes are written there. Tests
-    // point the standard store at a temporary folder (or at an empty path) with it.
-    void relocate(std::filesystem::path file);
 
     std::optional<KelDefaultsValue> value(std::string_view key) const;
     std::optional<std::string> string(std::string_view key) const;

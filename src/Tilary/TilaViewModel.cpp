@@ -17,6 +17,13 @@ const kel::KelBundle& bundleOf(const TilaViewModelOptions& options) {
     return options.bundle ? *options.bundle : kel::KelBundle::main();
 }
 
+std::unique_ptr<kel::KelLanguagePreference> ownLanguagePreference(const TilaViewModelOptions& options) {
+    if (!options.userDefaults && !options.localizationStore) return nullptr;
+    return std::make_unique<kel::KelLanguagePreference>(
+        options.userDefaults ? *options.userDefaults : kel::KelUserDefaults::standard(),
+        options.localizationStore ? *options.localizationStore : kel::KelLocalizationStore::shared());
+}
+
 std::string keyName(std::uint32_t keyCode) {
     switch (keyCode) {
     case 123:
@@ -149,12 +156,13 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
                   return kel::KelAppVersion::current(bundle, fallbackVersion, fallbackBuild);
               }),
       windowService_(desktop), orchestrator_(options.storeDirectory), menuBarOrganizer_(desktop.statusItems),
-      hotkeyManager_(desktop.hotKeys, desktop.loop),
+      hotkeyManager_(desktop.hotKeys, desktop.loop), ownLanguagePreference_(ownLanguagePreference(options)),
+      languagePreference_(ownLanguagePreference_ ? *ownLanguagePreference_
+                                                 : kel::KelLanguagePreference::standard()),
       accessibilityGranted_(permissions_.isAccessibilityGranted(false)),
-      launchAtLogin_(loginItem_.isEnabled()), language_(kel::KelLanguage::current()),
+      launchAtLogin_(loginItem_.isEnabled()), language_(languagePreference_.current()),
       permissionPromptLedger_(std::string(kel::KelPermissionPromptLedger::tilaryStorageKey),
-                              options.userDefaults ? *options.userDefaults
-                                                   : kel::KelUserDefaults::standard()) {
+                              languagePreference_.defaults()) {
     logger_.setSystemPort(&desktop.system);
     reloadState();
 
@@ -312,7 +320,7 @@ void TilaViewModel::setStashedWindows(std::vector<StashedWindowRecord> records) 
 // ===== Application operations =====
 
 std::string TilaViewModel::t(std::string_view en, std::string_view tr) const {
-    return kel::kelText(en, tr, language_);
+    return languagePreference_.localizations().resolve(std::nullopt, en, tr, language_);
 }
 
 void TilaViewModel::reloadState() {
@@ -392,7 +400,7 @@ void TilaViewModel::toggleLanguage() {
 
 void TilaViewModel::setLanguage(kel::KelLanguage language) {
     publish(language_, language, TilaPublishedField::language);
-    kel::KelLanguage::setCurrent(language);
+    languagePreference_.setCurrent(language);
 }
 
 void TilaViewModel::setLaunchAtLogin(bool enabled) {

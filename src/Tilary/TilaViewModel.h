@@ -19,6 +19,8 @@
 #include "KelKit/KelPermissionCenter.h"
 #include "KelKit/KelPermissionPromptLedger.h"
 #include "KelKit/KelUserDefaults.h"
+#include "KelKit/Localization/KelLanguagePreference.h"
+#include "KelKit/Localization/KelLocalizationStore.h"
 #include "Platform/Desktop.h"
 #include "Tilary/TilaTab.h"
 #include "TilaryCore/AccessibilityWindowService.h"
@@ -77,8 +79,11 @@ struct TilaViewModelOptions {
     std::optional<std::filesystem::path> logDirectory;
     // The login item; empty: this executable's autostart entry.
     std::optional<kel::KelLaunchAtLogin> launchAtLogin;
-    // Where the one-time prompt ledger lives; null: the standard user defaults.
+    // Where the language preference and the one-time prompt ledger live; null: the standard user
+    // defaults.
     kel::KelUserDefaults* userDefaults = nullptr;
+    // Where texts in languages other than English and Turkish come from; null: the shared store.
+    kel::KelLocalizationStore* localizationStore = nullptr;
     // The version information; null: this build's bundle.
     const kel::KelBundle* bundle = nullptr;
     // Clears a stale permission entry; skipped unless it is an executable file.
@@ -194,6 +199,8 @@ public:
     WorkspaceOrchestrator& orchestrator() { return orchestrator_; }
     MenuBarOrganizerService& menuBarOrganizer() { return menuBarOrganizer_; }
     kel::KelGlobalHotkeyManager& hotkeyManager() { return hotkeyManager_; }
+    // The language preference the view model reads and stores (a language menu changes it here).
+    kel::KelLanguagePreference& languagePreference() { return languagePreference_; }
     DragSnapMonitor* dragSnapMonitor() { return dragSnapMonitor_.get(); }
     DisplayTopologyService* displayTopologyService() { return displayTopologyService_.get(); }
     AppAutoRuleService* autoRuleService() { return autoRuleService_.get(); }
@@ -294,6 +301,9 @@ private:
     std::unique_ptr<DragSnapMonitor> dragSnapMonitor_;
     std::unique_ptr<DisplayTopologyService> displayTopologyService_;
     std::unique_ptr<AppAutoRuleService> autoRuleService_;
+    // The process-wide preference, unless the options name other defaults or catalogs.
+    std::unique_ptr<kel::KelLanguagePreference> ownLanguagePreference_;
+    kel::KelLanguagePreference& languagePreference_;
 
     TilaTab selectedTab_ = TilaTab::snapGrid;
     std::vector<DisplayGeometry> displays_;

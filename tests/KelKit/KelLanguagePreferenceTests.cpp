@@ -1,8 +1,8 @@
 #include "KelKit/KelLanguage.h"
 #include "KelKit/KelNotificationCenter.h"
 #include "KelKit/KelUserDefaults.h"
-#include "KelKit/Localization/KelLanguagePersistenceGuard.h"
 #include "KelKit/Localization/KelLanguagePickerState.h"
+#include "KelKit/Localization/KelLanguagePreference.h"
 #include "KelKit/Localization/KelLanguageSelection.h"
 #include "KelKit/Localization/KelLocalizationStore.h"
 #include "KelKit/Localization/KelSystemLanguages.h"
@@ -15,6 +15,7 @@
 namespace fs = std::filesystem;
 using kel::KelLanguage;
 using kel::KelLanguagePickerState;
+using kel::KelLanguagePreference;
 using kel::KelLanguageSelection;
 using kel::KelSystemLanguages;
 using kel::KelUserDefaults;
@@ -31,13 +32,11 @@ KelSystemLanguages::Environment environment(std::map<std::string, std::string> v
     };
 }
 
-// Points the process-wide defaults, catalog folders and system languages at the test's own, and
-// records every language change announced.
+// A preference over the test's own defaults and catalogs, with the system languages the test sets,
+// recording every language change announced.
 class KelLanguagePreferenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KelUserDefaults::standard().relocate(tmp / "config" / "defaults.json");
-        kel::KelLocalizationStore::shared().setFolders(kel::KelLocalizationFolders{tmp / "shared", {}, {}});
         useSystemLanguages({{"LANGUAGE", "fr_CA:de"}});
         token = kel::KelNotificationCenter::defaultCenter().addObserver(
             std::string(kel::kelLanguageDidChange), [this](const kel::KelNotification& n) {
@@ -47,19 +46,18 @@ protected:
     void TearDown() override {
         kel::KelNotificationCenter::defaultCenter().removeObserver(token);
         KelSystemLanguages::setEnvironment(nullptr);
-        kel::KelLocalizationStore::shared().setFolders(std::nullopt);
-        KelUserDefaults::standard().relocate({}); // later tests must never write the real file
     }
 
     void useSystemLanguages(std::map<std::string, std::string> vars) {
         KelSystemLanguages::setEnvironment(environment(std::move(vars)));
     }
-    void store(const std::string& code) { KelUserDefaults::standard().set(KelLanguage::defaultsKey, code); }
-    std::optional<std::string> stored() const {
-        return KelUserDefaults::standard().string(KelLanguage::defaultsKey);
-    }
+    void store(const std::string& code) { defaults.set(KelLanguage::defaultsKey, code); }
+    std::optional<std::string> stored() const { return defaults.string(KelLanguage::defaultsKey); }
 
     TempFolder tmp;
+    KelUserDefaults defaults{tmp / "config" / "defaults.json"};
+    kel::KelLocalizationStore localizations{{}, kel::KelLocalizationFolders{tmp / "shared", {}, {}}};
+    KelLanguagePreference preference{defaults, localizations};
     kel::KelObserverToken token;
     std::vector<KelLanguage> announced;
 };
@@ -168,17 +166,17 @@ TEST_F(KelLanguagePreferenceTest, StoredPreferenceIsTrimmedAndSystemIgnoresCase)
         if (c.stored)
             store(*c.stored);
         else
-            KelUserDefaults::standard().remove(KelLanguage::defaultsKey);
-        EXPECT_EQ(KelLanguage::storedPreferenceCode(), c.code);
-        EXPECT_EQ(KelLanguage::isFollowingSystem(), c.following) << c.code;
-        EXPECT_EQ(KelLanguage::current(), c.current) << c.code;
-        EXPECT_EQ(KelLanguageSelection::current(), c.following
-                                                       ? KelLanguageSelection::system()
-                                                       : KelLanguageSelection::explicitLanguage(c.current));
+            defaults.remove(KelLanguage::defaultsKey);
+        EXPECT_EQ(preference.storedPreferenceCode(), c.code);
+        EXPECT_EQ(preference.isFollowingSystem(), c.following) << c.code;
+        EXPECT_EQ(preference.current(), c.current) << c.code;
+        EXPECT_EQ(KelLanguageSelection::current(preference),
+                  c.following ? KelLanguageSelection::system()
+                              : KelLanguageSelection::explicitLanguage(c.current));
     }
     // A stored value that is not a string reads as missing.
-    KelUserDefaults::standard().set(KelLanguage::defaultsKey, 7);
-    EXPECT_EQ(KelLanguage::storedPreferenceCode(), "system");
+    defaults.set(KelLanguage::defaultsKey, 7);
+    EXPECT_EQ(preference.storedPreferenceCode(), "system");
 }
 
 TEST_F(KelLanguagePreferenceTest, DecodingAStoredLanguage) {
@@ -195,47 +193,58 @@ TEST_F(KelLanguagePreferenceTest, DecodingAStoredLanguage) {
     EXPECT_EQ(KelLanguage(KelLanguage::zhHant).encodeStored(), "zh-Hant");
 }
 
+// Reads only: KelLanguage's statics work on the user's own defaults.
+TEST(KelLanguagePreferenceStandard, IsOverTheProcessWideStoresAndBehindKelLanguagesStatics) {
+    auto& standard = KelLanguagePreference::standard();
+    EXPECT_EQ(&standard, &KelLanguagePreference::standard());
+    EXPECT_EQ(&standard.defaults(), &KelUserDefaults::standard());
+    EXPECT_EQ(&standard.localizations(), &kel::KelLocalizationStore::shared());
+    EXPECT_EQ(KelLanguage::storedPreferenceCode(), standard.storedPreferenceCode());
+    EXPECT_EQ(KelLanguage::isFollowingSystem(), standard.isFollowingSystem());
+    EXPECT_EQ(KelLanguage::current(), standard.current());
+}
+
 TEST_F(KelLanguagePreferenceTest, SetCurrentStoresPreloadsAndAnnounces) {
     writeFile(tmp / "shared" / "de.json", R"({"Undo": "Rückgängig"})");
-    KelLanguage::setCurrent(KelLanguage::de);
+    preference.setCurrent(KelLanguage::de);
     EXPECT_EQ(stored(), "de");
     EXPECT_EQ(announced, std::vector<KelLanguage>{KelLanguage::de});
     // The catalog was read by setCurrent: removing the file now changes nothing.
     fs::remove(tmp / "shared" / "de.json");
-    EXPECT_EQ(kel::kelText("Undo", "Geri Al", KelLanguage::de), "Rückgängig");
+    EXPECT_EQ(localizations.resolve(std::nullopt, "Undo", "Geri Al", KelLanguage::de), "Rückgängig");
 
-    KelLanguage::setFollowSystem();
+    preference.setFollowSystem();
     EXPECT_EQ(stored(), "system");
     EXPECT_EQ(announced, (std::vector<KelLanguage>{KelLanguage::de, KelLanguage::fr}));
-    EXPECT_EQ(KelLanguage::current(), KelLanguage::fr);
+    EXPECT_EQ(preference.current(), KelLanguage::fr);
 }
 
 TEST_F(KelLanguagePreferenceTest, ApplyFollowSystemProtectsTheStoredSystemPreference) {
     store("de");
-    KelLanguage::applyFollowSystem([] {
-        EXPECT_EQ(kel::KelLanguagePersistenceGuard::shared().suppressDepth(), 1);
-        KelLanguage::setCurrent(KelLanguage::systemResolved()); // what a bound setting does
+    preference.applyFollowSystem([this] {
+        EXPECT_EQ(preference.persistenceGuard().suppressDepth(), 1);
+        preference.setCurrent(KelLanguage::systemResolved()); // what a bound setting does
     });
     EXPECT_EQ(stored(), "system");
-    EXPECT_EQ(kel::KelLanguagePersistenceGuard::shared().suppressDepth(), 0);
+    EXPECT_EQ(preference.persistenceGuard().suppressDepth(), 0);
     EXPECT_EQ(announced, (std::vector<KelLanguage>{KelLanguage::fr, KelLanguage::fr}));
     // Outside the body setCurrent stores again.
-    KelLanguage::setCurrent(KelLanguage::de);
+    preference.setCurrent(KelLanguage::de);
     EXPECT_EQ(stored(), "de");
 
-    auto& guard = kel::KelLanguagePersistenceGuard::shared();
+    auto& guard = preference.persistenceGuard();
     guard.lower();
     EXPECT_EQ(guard.suppressDepth(), 0);
 }
 
 TEST_F(KelLanguagePreferenceTest, ChoosingTheSystemEntryTwiceLeavesSystemStored) {
-    KelLanguagePickerState picker;
+    KelLanguagePickerState picker{preference};
     int changes = 0;
     picker.setOnChange([&] { ++changes; });
     std::vector<KelLanguage> selected;
     auto onSelect = [&](KelLanguage l) {
         selected.push_back(l);
-        KelLanguage::setCurrent(l); // the binding writes the settings, which set the language
+        preference.setCurrent(l); // the binding writes the settings, which set the language
     };
     EXPECT_TRUE(picker.isFollowingSystem());
 
@@ -247,13 +256,13 @@ TEST_F(KelLanguagePreferenceTest, ChoosingTheSystemEntryTwiceLeavesSystemStored)
     EXPECT_TRUE(picker.isFollowingSystem());
     picker.chooseSystem(onSelect);
     EXPECT_EQ(stored(), "system");
-    EXPECT_TRUE(KelLanguage::isFollowingSystem());
+    EXPECT_TRUE(preference.isFollowingSystem());
     EXPECT_EQ(selected, (std::vector<KelLanguage>{KelLanguage::de, KelLanguage::fr, KelLanguage::fr}));
     EXPECT_EQ(changes, 2);
 }
 
 TEST_F(KelLanguagePreferenceTest, PickerSyncChangesOnlyWhenTheStoredValueDiffers) {
-    KelLanguagePickerState picker;
+    KelLanguagePickerState picker{preference};
     int changes = 0;
     picker.setOnChange([&] { ++changes; });
     picker.syncFromDefaults();
@@ -270,7 +279,7 @@ TEST_F(KelLanguagePreferenceTest, PickerSyncChangesOnlyWhenTheStoredValueDiffers
 }
 
 TEST_F(KelLanguagePreferenceTest, MenuListsTheSystemEntryThenEveryLanguage) {
-    KelLanguagePickerState picker;
+    KelLanguagePickerState picker{preference};
     auto menu = picker.menu(KelLanguage::en);
     EXPECT_EQ(menu.label, "EN");
     EXPECT_EQ(menu.tooltip, "Language");

@@ -331,12 +331,14 @@ TEST_F(KelLocalizationStoreTest, TwoThreadsLoadingTheSameCatalogAgree) {
 
 TEST_F(KelLocalizationStoreTest, KelTextGoesThroughTheSharedStore) {
     auto& shared = KelLocalizationStore::shared();
-    writeFile(this->shared() / "de.json", R"({"Undo": "Rückgängig"})");
-    shared.setFolders(folders());
+    writeFile(custom() / "pack.json", R"({"Undo": "Rückgängig"})");
+    ASSERT_TRUE(shared.loadJSONPack(custom() / "pack.json").ok());
+    // A pack overrides every language, so the shared store's answer shows whatever its folders hold.
     EXPECT_EQ(kel::kelText("Undo", "Geri Al", KelLanguage::de), "Rückgängig");
+    EXPECT_EQ(kel::kelText("Undo", "Geri Al", KelLanguage::tr), "Rückgängig");
+    shared.clearCustomPack();
     EXPECT_EQ(kel::kelText("Undo", "Geri Al", KelLanguage::tr), "Geri Al");
-    EXPECT_EQ(kel::kelText("Redo", "", KelLanguage::de), "Redo");
-    shared.setFolders(std::nullopt);
+    EXPECT_EQ(kel::kelText("Redo", "", KelLanguage::tr), "Redo");
 }
 
 TEST(KelLocalizationFolders, StandardLocations) {

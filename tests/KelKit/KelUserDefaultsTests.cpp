@@ -110,17 +110,11 @@ TEST(KelUserDefaults, InMemoryStoreWritesNothing) {
     EXPECT_TRUE(defaults.filePath().empty());
 }
 
-TEST(KelUserDefaults, StandardStoreCanBeRelocated) {
-    TempFolder tmp;
-    auto& standard = KelUserDefaults::standard();
+// Reads only: the standard store is the user's own file.
+TEST(KelUserDefaults, StandardStoreIsAtTheDefaultPath) {
     EXPECT_TRUE(KelUserDefaults::defaultFilePath().string().ends_with("Kelvanor/defaults.json"));
-    writeFile(tmp / "defaults.json", R"({"existing": "value"})");
-    standard.relocate(tmp / "defaults.json");
-    EXPECT_EQ(standard.string("existing"), "value");
-    EXPECT_TRUE(standard.set("added", true));
-    EXPECT_EQ(KelUserDefaults(tmp / "defaults.json").boolean("added"), true);
-    standard.relocate({});
-    EXPECT_FALSE(standard.value("existing"));
+    EXPECT_EQ(KelUserDefaults::standard().filePath(), KelUserDefaults::defaultFilePath());
+    EXPECT_EQ(&KelUserDefaults::standard(), &KelUserDefaults::standard());
 }
 
 TEST(KelUserDefaults, ConcurrentWritersLoseNothing) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the view-model tests: a simulated desktop on the manual loop, a view model whose
-// store, log, login item and defaults live in a temporary folder, and readers for what it showed
-// and logged.
+// store, log, login item, defaults and catalogs live in a temporary folder, and readers for what it
+// showed and logged.
 
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelLanguage.h"
@@ -46,18 +46,12 @@ inline constexpr const char* kTilaryID = "org.kelvanor.tilary";
 class ViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kel::KelUserDefaults::standard().relocate(tmp / "config" / "defaults.json");
-        kel::KelUserDefaults::standard().set(kel::KelLanguage::defaultsKey, "en");
-        kel::KelLocalizationStore::shared().setFolders(kel::KelLocalizationFolders{tmp / "l10n", {}, {}});
+        defaults->set(kel::KelLanguage::defaultsKey, "en");
         sim.addStandardDisplay(1, "Built-in");
         sim.setOwnApplication(kTilaryPID, kTilaryID);
         sim.addApplication({.pid = kTilaryPID, .applicationId = kTilaryID, .name = "Tilary"});
     }
-    void TearDown() override {
-        vm.reset();
-        kel::KelLocalizationStore::shared().setFolders(std::nullopt);
-        kel::KelUserDefaults::standard().relocate({}); // later tests must never write the real file
-    }
+    void TearDown() override { vm.reset(); }
 
     TilaViewModelOptions options() {
         TilaViewModelOptions o;
@@ -66,6 +60,7 @@ protected:
         o.launchAtLogin =
             kel::KelLaunchAtLogin(tmp / "autostart" / "tilary.desktop", "/usr/bin/tilary", "Tilary");
         o.userDefaults = defaults.get();
+        o.localizationStore = &localizations;
         o.bundle = &bundle;
         o.permissionResetTool = tmp / "no-such-tool";
         return o;
@@ -113,6 +108,7 @@ protected:
     platform::ManualMainLoop loop{1000};
     platform::sim::SimDesktop sim{loop};
     std::unique_ptr<kel::KelUserDefaults> defaults = kel::KelUserDefaults::inFolder(tmp / "kelvanor");
+    kel::KelLocalizationStore localizations{{}, kel::KelLocalizationFolders{tmp / "l10n", {}, {}}};
     kel::KelBundle bundle{"1.0.4", "104", {}};
     std::unique_ptr<TilaViewModel> vm;
     std::vector<Toast> toasts;

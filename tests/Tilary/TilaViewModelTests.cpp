@@ -382,13 +382,22 @@ TEST_F(ViewModelTest, ToggleLanguageSwitchesBetweenEnglishAndTurkishAndFromAnyOt
     for (const Case c : {Case{KelLanguage::en, KelLanguage::tr}, Case{KelLanguage::tr, KelLanguage::en},
                          Case{KelLanguage::de, KelLanguage::tr}, Case{KelLanguage::ja, KelLanguage::tr}}) {
         m.setLanguage(c.from);
-        EXPECT_EQ(KelLanguage::current(), c.from);
+        EXPECT_EQ(m.languagePreference().current(), c.from);
         m.toggleLanguage();
         EXPECT_EQ(m.language(), c.to) << c.from.code();
-        EXPECT_EQ(KelLanguage::current(), c.to) << c.from.code();
+        EXPECT_EQ(defaults->string(KelLanguage::defaultsKey), std::string(c.to.code())) << c.from.code();
     }
     m.setLanguage(KelLanguage::tr);
     EXPECT_EQ(m.t("Yes", "Evet"), "Evet");
+}
+
+TEST_F(ViewModelTest, StartsInTheStoredLanguageWithTextsFromTheGivenCatalogs) {
+    testsupport::writeFile(tmp / "l10n" / "de.json", R"({"Yes": "Ja"})");
+    defaults->set(KelLanguage::defaultsKey, "de");
+    auto& m = start();
+    EXPECT_EQ(m.language(), KelLanguage::de);
+    EXPECT_EQ(m.t("Yes", "Evet"), "Ja");
+    EXPECT_EQ(m.t("No", "Hayır"), "No");
 }
 
 TEST_F(ViewModelTest, LaunchAtLoginShowsTheRealState) {

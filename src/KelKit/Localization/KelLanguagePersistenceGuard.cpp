@@ -2,11 +2,6 @@
 
 namespace kel {
 
-KelLanguagePersistenceGuard& KelLanguagePersistenceGuard::shared() {
-    static KelLanguagePersistenceGuard* instance = new KelLanguagePersistenceGuard();
-    return *instance;
-}
-
 int KelLanguagePersistenceGuard::suppressDepth() const {
     std::lock_guard guard(lock_);
     return suppressDepth_;

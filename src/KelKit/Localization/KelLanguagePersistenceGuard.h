@@ -1,6 +1,7 @@
 #pragma once
-// While a follow-the-system change is being applied, KelLanguage::setCurrent must not store the
-// resolved language over "system". The guard counts the nested applications in progress.
+// While a follow-the-system change is being applied, KelLanguagePreference::setCurrent must not
+// store the resolved language over "system". The guard counts the nested applications in progress;
+// each preference has its own.
 
 #include <mutex>
 
@@ -8,8 +9,6 @@ namespace kel {
 
 class KelLanguagePersistenceGuard {
 public:
-    static KelLanguagePersistenceGuard& shared();
-
     int suppressDepth() const;
     void raise();
     // Never goes below 0.

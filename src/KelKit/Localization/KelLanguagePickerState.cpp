@@ -1,8 +1,11 @@
 #include "KelKit/Localization/KelLanguagePickerState.h"
 
+#include "KelKit/Localization/KelLocalizationStore.h"
+
 namespace kel {
 
-KelLanguagePickerState::KelLanguagePickerState() : isFollowingSystem_(KelLanguage::isFollowingSystem()) {}
+KelLanguagePickerState::KelLanguagePickerState(KelLanguagePreference& preference)
+    : preference_(preference), isFollowingSystem_(preference.isFollowingSystem()) {}
 
 void KelLanguagePickerState::setFollowing(bool following) {
     if (following == isFollowingSystem_) return;
@@ -11,18 +14,18 @@ void KelLanguagePickerState::setFollowing(bool following) {
 }
 
 void KelLanguagePickerState::syncFromDefaults() {
-    setFollowing(KelLanguage::isFollowingSystem());
+    setFollowing(preference_.isFollowingSystem());
 }
 
 void KelLanguagePickerState::chooseSystem(const OnSelect& onSelect) {
     setFollowing(true);
-    KelLanguage::applyFollowSystem([&] {
+    preference_.applyFollowSystem([&] {
         if (onSelect) onSelect(KelLanguage::systemResolved());
     });
 }
 
 void KelLanguagePickerState::chooseLanguage(KelLanguage language, const OnSelect& onSelect) {
-    KelLanguage::setCurrent(language);
+    preference_.setCurrent(language);
     setFollowing(false);
     if (onSelect) onSelect(language);
 }
@@ -30,8 +33,9 @@ void KelLanguagePickerState::chooseLanguage(KelLanguage language, const OnSelect
 KelLanguageMenuModel KelLanguagePickerState::menu(KelLanguage language) const {
     KelLanguageMenuModel model;
     model.label = language.shortCode();
-    model.tooltip = kelText("Language", "Dil", language);
-    model.systemEntry.title = kelText("System Language", "Sistem Dili", language) + " (" +
+    auto& texts = preference_.localizations();
+    model.tooltip = texts.resolve(std::nullopt, "Language", "Dil", language);
+    model.systemEntry.title = texts.resolve(std::nullopt, "System Language", "Sistem Dili", language) + " (" +
                               std::string(KelLanguage::systemResolved().nativeName()) + ")";
     model.systemEntry.checked = isFollowingSystem_;
     for (KelLanguage l : KelLanguage::sortedCases())

@@ -3,6 +3,7 @@
 // drawing lives with the views; this holds what the menu shows and what choosing an entry does.
 
 #include "KelKit/KelLanguage.h"
+#include "KelKit/Localization/KelLanguagePreference.h"
 
 #include <functional>
 #include <optional>
@@ -32,8 +33,8 @@ class KelLanguagePickerState {
 public:
     using OnSelect = std::function<void(KelLanguage)>;
 
-    // Starts from the stored preference.
-    KelLanguagePickerState();
+    // Starts from the stored preference, which it reads and changes; `preference` must outlive it.
+    explicit KelLanguagePickerState(KelLanguagePreference& preference);
 
     bool isFollowingSystem() const { return isFollowingSystem_; }
     // Called after isFollowingSystem changed.
@@ -54,6 +55,7 @@ public:
 private:
     void setFollowing(bool following);
 
+    KelLanguagePreference& preference_;
     bool isFollowingSystem_;
     std::function<void()> onChange_;
 };

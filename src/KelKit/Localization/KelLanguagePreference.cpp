@@ -1,5 +1,7 @@
-// The language preference statics of KelLanguage: reading and storing the preference, matching
-// language tags, and announcing changes.
+// The language preference, and KelLanguage's statics that match language tags and read or store the
+// process-wide preference.
+
+#include "KelKit/Localization/KelLanguagePreference.h"
 
 #include "KelKit/KelLanguage.h"
 #include "KelKit/KelNotificationCenter.h"
@@ -29,11 +31,6 @@ bool isSystemCode(std::string_view code) {
 bool isFamily(std::string_view lowerTag, std::string_view primary) {
     return lowerTag == primary || (lowerTag.size() > primary.size() && lowerTag.starts_with(primary) &&
                                    lowerTag[primary.size()] == '-');
-}
-
-void announce(KelLanguage language) {
-    KelLocalizationStore::shared().preloadIfNeeded(language);
-    KelNotificationCenter::defaultCenter().post(std::string(kelLanguageDidChange), language);
 }
 
 } // namespace
@@ -74,22 +71,15 @@ KelLanguage KelLanguage::systemResolved() {
 }
 
 std::string KelLanguage::storedPreferenceCode() {
-    auto stored = KelUserDefaults::standard().string(defaultsKey);
-    if (!stored) return std::string(systemPreferenceCode);
-    std::string_view code = codepoints::trimmed(*stored);
-    return code.empty() ? std::string(systemPreferenceCode) : std::string(code);
+    return KelLanguagePreference::standard().storedPreferenceCode();
 }
 
 bool KelLanguage::isFollowingSystem() {
-    return isSystemCode(storedPreferenceCode());
+    return KelLanguagePreference::standard().isFollowingSystem();
 }
 
 KelLanguage KelLanguage::current() {
-    const std::string code = storedPreferenceCode();
-    if (!isSystemCode(code)) {
-        if (auto l = match(code)) return *l;
-    }
-    return systemResolved();
+    return KelLanguagePreference::standard().current();
 }
 
 KelLanguage KelLanguage::decodeStored(std::optional<std::string_view> stored) {
@@ -102,20 +92,67 @@ KelLanguage KelLanguage::decodeStored(std::optional<std::string_view> stored) {
 }
 
 void KelLanguage::setCurrent(KelLanguage language) {
-    if (KelLanguagePersistenceGuard::shared().suppressDepth() < 1)
-        KelUserDefaults::standard().set(defaultsKey, language.code());
-    announce(language);
+    KelLanguagePreference::standard().setCurrent(language);
 }
 
 void KelLanguage::setFollowSystem() {
-    KelUserDefaults::standard().set(defaultsKey, systemPreferenceCode);
-    announce(systemResolved());
+    KelLanguagePreference::standard().setFollowSystem();
 }
 
 void KelLanguage::applyFollowSystem(const std::function<void()>& body) {
+    KelLanguagePreference::standard().applyFollowSystem(body);
+}
+
+// ===== KelLanguagePreference =====
+
+KelLanguagePreference& KelLanguagePreference::standard() {
+    // Never destroyed, like the stores it reads: other statics may still ask while the process exits.
+    static KelLanguagePreference* instance =
+        new KelLanguagePreference(KelUserDefaults::standard(), KelLocalizationStore::shared());
+    return *instance;
+}
+
+KelLanguagePreference::KelLanguagePreference(KelUserDefaults& defaults, KelLocalizationStore& localizations)
+    : defaults_(defaults), localizations_(localizations) {}
+
+std::string KelLanguagePreference::storedPreferenceCode() const {
+    auto stored = defaults_.string(KelLanguage::defaultsKey);
+    if (!stored) return std::string(KelLanguage::systemPreferenceCode);
+    std::string_view code = codepoints::trimmed(*stored);
+    return code.empty() ? std::string(KelLanguage::systemPreferenceCode) : std::string(code);
+}
+
+bool KelLanguagePreference::isFollowingSystem() const {
+    return isSystemCode(storedPreferenceCode());
+}
+
+KelLanguage KelLanguagePreference::current() const {
+    const std::string code = storedPreferenceCode();
+    if (!isSystemCode(code)) {
+        if (auto l = KelLanguage::match(code)) return *l;
+    }
+    return KelLanguage::systemResolved();
+}
+
+void KelLanguagePreference::setCurrent(KelLanguage language) {
+    if (guard_.suppressDepth() < 1) defaults_.set(KelLanguage::defaultsKey, language.code());
+    announce(language);
+}
+
+void KelLanguagePreference::setFollowSystem() {
+    defaults_.set(KelLanguage::defaultsKey, KelLanguage::systemPreferenceCode);
+    announce(KelLanguage::systemResolved());
+}
+
+void KelLanguagePreference::applyFollowSystem(const std::function<void()>& body) {
     setFollowSystem();
-    KelLanguagePersistenceGuard::Scope suppress(KelLanguagePersistenceGuard::shared());
+    KelLanguagePersistenceGuard::Scope suppress(guard_);
     if (body) body();
+}
+
+void KelLanguagePreference::announce(KelLanguage language) {
+    localizations_.preloadIfNeeded(language);
+    KelNotificationCenter::defaultCenter().post(std::string(kelLanguageDidChange), language);
 }
 
 } // namespace kel

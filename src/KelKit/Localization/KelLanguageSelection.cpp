@@ -2,9 +2,9 @@
 
 namespace kel {
 
-KelLanguageSelection KelLanguageSelection::current() {
-    if (KelLanguage::isFollowingSystem()) return system();
-    return explicitLanguage(KelLanguage::current());
+KelLanguageSelection KelLanguageSelection::current(const KelLanguagePreference& preference) {
+    if (preference.isFollowingSystem()) return system();
+    return explicitLanguage(preference.current());
 }
 
 KelLanguage KelLanguageSelection::resolvedLanguage() const {

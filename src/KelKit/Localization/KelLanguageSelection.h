@@ -2,6 +2,7 @@
 // A language choice as the settings hold it: one explicit language, or "follow the system".
 
 #include "KelKit/KelLanguage.h"
+#include "KelKit/Localization/KelLanguagePreference.h"
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +17,7 @@ public:
         return KelLanguageSelection(language);
     }
     // system while the stored preference is "system", otherwise the current language.
-    static KelLanguageSelection current();
+    static KelLanguageSelection current(const KelLanguagePreference& preference);
 
     bool isSystem() const { return !language_; }
     // The explicit language; nothing for system.

@@ -242,11 +242,4 @@ void KelLocalizationStore::registerSearchDirectory(const fs::path& folder) {
     ++cacheGeneration_;
 }
 
-void KelLocalizationStore::setFolders(std::optional<KelLocalizationFolders> folders) {
-    std::lock_guard guard(lock_);
-    folders_ = std::move(folders);
-    loadedCatalogs_ = {};
-    ++cacheGeneration_;
-}
-
 } // namespace kel

@@ -40,6 +40,7 @@ struct KelPackLoadResult {
 
 class KelLocalizationStore {
 public:
+    // The process-wide store, over the standard folders; kelText reads it.
     static KelLocalizationStore& shared();
 
     // `searchDirectories` come first, in the given order. Without `folders` the standard folders
@@ -74,9 +75,6 @@ public:
 
     // The folders searched, highest precedence first.
     std::vector<std::filesystem::path> candidateFolders() const;
-    // Points the fixed folders somewhere else (nothing: the standard ones) and empties the cache.
-    // For tests of the shared store.
-    void setFolders(std::optional<KelLocalizationFolders> folders);
 
     // $XDG_DATA_HOME/Kelvanor/Localizations ($HOME/.local/share when unset or not absolute).
     static std::filesystem::path sharedSuiteLocalizationsDirectory();

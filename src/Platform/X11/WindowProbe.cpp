@@ -41,6 +41,74 @@ std::string latin1ToUtf8(const std::string& in) {
     return out;
 }
 
+void applyNetState(std::span<const std::uint32_t> states, const Atoms& a, WindowFacts& f) {
+    for (auto atom : states) {
+        if (atom == a.NET_WM_STATE_MAXIMIZED_VERT) f.maximizedVert = true;
+        if (atom == a.NET_WM_STATE_MAXIMIZED_HORZ) f.maximizedHorz = true;
+        if (atom == a.NET_WM_STATE_FULLSCREEN) f.fullscreen = true;
+        if (atom == a.NET_WM_STATE_HIDDEN) f.hidden = true;
+        if (atom == a.NET_WM_STATE_SKIP_TASKBAR) f.skipTaskbar = true;
+    }
+}
+
+void applyExtents(std::span<const std::uint32_t> e, WindowFacts& f) {
+    f.extentLeft = e[0];
+    f.extentRight = e[1];
+    f.extentTop = e[2];
+    f.extentBottom = e[3];
+}
+
+// The frame window's geometry is the outer frame; the client's, when read, gives the size inside.
+void applyFrameGeometry(const xcb_get_geometry_reply_t& frame, const xcb_get_geometry_reply_t* client,
+                        WindowFacts& f) {
+    double bw = frame.border_width;
+    f.outer = Rect{static_cast<double>(frame.x), static_cast<double>(frame.y), frame.width + 2 * bw,
+                   frame.height + 2 * bw};
+    if (!client) return;
+    f.border = client->border_width;
+    f.clientSize = {static_cast<double>(client->width), static_cast<double>(client->height)};
+    // The frame itself says how much it adds, even while _NET_FRAME_EXTENTS lags behind a change of
+    // decorations (a window leaving the maximized state, say).
+    f.framePadding = Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
+}
+
+// Without the frame window, the outer frame is the client grown by its border and the extents.
+void applyClientGeometry(const xcb_get_geometry_reply_t& client,
+                         const xcb_translate_coordinates_reply_t& origin, WindowFacts& f) {
+    f.border = client.border_width;
+    f.clientSize = {static_cast<double>(client.width), static_cast<double>(client.height)};
+    f.outer = Rect{origin.dst_x - f.border - f.extentLeft, origin.dst_y - f.border - f.extentTop,
+                   client.width + 2 * f.border + f.extentLeft + f.extentRight,
+                   client.height + 2 * f.border + f.extentTop + f.extentBottom};
+    f.framePadding = Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
+}
+
+// _NET_WM_NAME when it is UTF-8, else WM_NAME (Latin-1 when typed STRING).
+std::string chosenName(const PropertyReply& netName, const PropertyReply& wmName, const Atoms& a) {
+    if (netName && netName->type == a.UTF8_STRING && netName->format == 8) return bytes(netName);
+    if (wmName && wmName->format == 8)
+        return wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(bytes(wmName)) : bytes(wmName);
+    return {};
+}
+
+std::string firstString(const std::string& raw) {
+    return raw.substr(0, raw.find('\0'));
+}
+
+// WM_CLASS holds two NUL-terminated strings: the instance, then the class.
+void splitClass(const std::string& raw, WindowFacts& f) {
+    auto nul = raw.find('\0');
+    f.instance = raw.substr(0, nul);
+    if (nul != std::string::npos) f.wmClass = firstString(raw.substr(nul + 1));
+}
+
+std::optional<Strut> strutOf(std::span<const std::uint32_t> partial, std::span<const std::uint32_t> full) {
+    if (partial.size() >= 12) return Strut::fromPartial(partial);
+    // The root size is filled in by whoever turns struts into visible frames.
+    if (full.size() >= 4) return Strut::fromFull(full, Size{1e9, 1e9});
+    return std::nullopt;
+}
+
 WindowKind kindOf(std::span<const std::uint32_t> types, const Atoms& a) {
     // The first type we know wins, as the list is in order of preference.
     for (auto t : types) {
@@ -95,123 +163,81 @@ WindowProbe::WindowProbe(X11Session& s, xcb_window_t w, std::uint32_t fields, xc
     if (fields & probe::tree) tree_ = xcb_query_tree(c, w).sequence;
 }
 
+// Takes the replies in the order the requests went out. Every one is taken, even after the window
+// proved gone, so that none is left waiting in xcb.
+class WindowProbe::Replies {
+public:
+    explicit Replies(XcbConnection& conn) : conn_(conn) {}
+
+    template <class Reply> XPtr<Reply> take(unsigned seq) {
+        if (seq == 0) return nullptr;
+        auto r = conn_.reply<Reply>(seq);
+        if (!r) gone_ = true;
+        return r;
+    }
+    PropertyReply property(unsigned seq) { return take<xcb_get_property_reply_t>(seq); }
+    bool windowGone() const { return gone_; }
+
+private:
+    XcbConnection& conn_;
+    bool gone_ = false;
+};
+
 WindowFacts WindowProbe::collect() {
     WindowFacts f;
     f.window = window_;
     if (!s_.usable() || fields_ == 0) return f;
-    auto& conn = s_.conn();
-    const auto& a = s_.atoms();
-    bool gone = false;
-    // Every reply is taken (even after the window proved gone) so none is left waiting in xcb.
-    auto take = [&](unsigned seq) -> PropertyReply {
-        if (seq == 0) return nullptr;
-        ErrorPtr error;
-        auto r = conn.reply<xcb_get_property_reply_t>(seq, &error);
-        if (!r) gone = true;
-        return r;
-    };
-
-    if (auto r = take(pid_); !cardinals(r).empty()) f.pid = static_cast<ProcessId>(cardinals(r)[0]);
-    if (auto r = take(wmState_); !cardinals(r).empty()) f.wmState = cardinals(r)[0];
-    if (auto r = take(netState_)) {
-        for (auto atom : cardinals(r)) {
-            if (atom == a.NET_WM_STATE_MAXIMIZED_VERT) f.maximizedVert = true;
-            if (atom == a.NET_WM_STATE_MAXIMIZED_HORZ) f.maximizedHorz = true;
-            if (atom == a.NET_WM_STATE_FULLSCREEN) f.fullscreen = true;
-            if (atom == a.NET_WM_STATE_HIDDEN) f.hidden = true;
-            if (atom == a.NET_WM_STATE_SKIP_TASKBAR) f.skipTaskbar = true;
-        }
-    }
-    if (auto r = take(extents_); cardinals(r).size() >= 4) {
-        auto e = cardinals(r);
-        f.extentLeft = e[0];
-        f.extentRight = e[1];
-        f.extentTop = e[2];
-        f.extentBottom = e[3];
-    }
-    if (viaFrame_) {
-        auto g = conn.reply<xcb_get_geometry_reply_t>(geometry_);
-        auto cg = clientGeometry_ ? conn.reply<xcb_get_geometry_reply_t>(clientGeometry_) : nullptr;
-        if (!g || (clientGeometry_ && !cg)) {
-            gone = true;
-        } else {
-            double bw = g->border_width;
-            f.outer = Rect{static_cast<double>(g->x), static_cast<double>(g->y), g->width + 2 * bw,
-                           g->height + 2 * bw};
-            if (cg) {
-                f.border = cg->border_width;
-                f.clientSize = {static_cast<double>(cg->width), static_cast<double>(cg->height)};
-                // The frame itself says how much it adds, even while _NET_FRAME_EXTENTS lags behind a
-                // change of decorations (a window leaving the maximized state, say).
-                f.framePadding =
-                    Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
-            }
-        }
-    } else if (geometry_) {
-        auto g = conn.reply<xcb_get_geometry_reply_t>(geometry_);
-        auto t = conn.reply<xcb_translate_coordinates_reply_t>(translate_);
-        if (!g || !t) {
-            gone = true;
-        } else {
-            f.border = g->border_width;
-            f.clientSize = {static_cast<double>(g->width), static_cast<double>(g->height)};
-            f.outer = Rect{t->dst_x - f.border - f.extentLeft, t->dst_y - f.border - f.extentTop,
-                           g->width + 2 * f.border + f.extentLeft + f.extentRight,
-                           g->height + 2 * f.border + f.extentTop + f.extentBottom};
-            f.framePadding = Size{f.outer->width - f.clientSize.width, f.outer->height - f.clientSize.height};
-        }
-    }
-    if (auto r = take(hints_)) f.hints = parseSizeHints(cardinals(r));
-    if (netName_ || wmName_) {
-        auto netName = take(netName_);
-        auto wmName = take(wmName_);
-        if (netName && netName->type == a.UTF8_STRING && netName->format == 8) {
-            f.name = bytes(netName);
-        } else if (wmName && wmName->format == 8) {
-            f.name = wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(bytes(wmName)) : bytes(wmName);
-        }
-    }
-    if (auto r = take(type_)) f.kind = kindOf(cardinals(r), a);
-    if (auto r = take(desktop_); !cardinals(r).empty()) f.desktop = cardinals(r)[0];
-    if (attributes_) {
-        auto r = conn.reply<xcb_get_window_attributes_reply_t>(attributes_);
-        if (!r)
-            gone = true;
-        else
-            f.viewable = r->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-    if (auto r = take(class_)) {
-        std::string raw = bytes(r);
-        auto nul = raw.find('\0');
-        f.instance = raw.substr(0, nul);
-        if (nul != std::string::npos) {
-            std::string rest = raw.substr(nul + 1);
-            f.wmClass = rest.substr(0, rest.find('\0'));
-        }
-    }
-    if (auto r = take(machine_)) {
-        std::string m = bytes(r);
-        f.machine = m.substr(0, m.find('\0'));
-    }
-    if (strutPartial_ || strutFull_) {
-        auto partial = take(strutPartial_);
-        auto full = take(strutFull_);
-        if (cardinals(partial).size() >= 12) {
-            f.strut = Strut::fromPartial(cardinals(partial));
-        } else if (cardinals(full).size() >= 4) {
-            // The root size is filled in by whoever turns struts into visible frames.
-            f.strut = Strut::fromFull(cardinals(full), Size{1e9, 1e9});
-        }
-    }
-    if (tree_) {
-        auto r = conn.reply<xcb_query_tree_reply_t>(tree_);
-        if (!r)
-            gone = true;
-        else
-            f.parent = r->parent;
-    }
-    f.exists = !gone && s_.usable();
+    Replies in(s_.conn());
+    readStates(in, f);
+    readGeometry(in, f); // after the extents: the outer frame of a client adds them
+    readDescription(in, f);
+    readPlacement(in, f);
+    f.exists = !in.windowGone() && s_.usable();
     return f;
+}
+
+void WindowProbe::readStates(Replies& in, WindowFacts& f) const {
+    if (auto r = in.property(pid_); !cardinals(r).empty()) f.pid = static_cast<ProcessId>(cardinals(r)[0]);
+    if (auto r = in.property(wmState_); !cardinals(r).empty()) f.wmState = cardinals(r)[0];
+    if (auto r = in.property(netState_)) applyNetState(cardinals(r), s_.atoms(), f);
+    if (auto r = in.property(extents_); cardinals(r).size() >= 4) applyExtents(cardinals(r), f);
+}
+
+void WindowProbe::readGeometry(Replies& in, WindowFacts& f) const {
+    if (viaFrame_) {
+        auto frame = in.take<xcb_get_geometry_reply_t>(geometry_);
+        auto client = in.take<xcb_get_geometry_reply_t>(clientGeometry_);
+        if (frame && (client || !clientGeometry_)) applyFrameGeometry(*frame, client.get(), f);
+    } else if (geometry_) {
+        auto client = in.take<xcb_get_geometry_reply_t>(geometry_);
+        auto origin = in.take<xcb_translate_coordinates_reply_t>(translate_);
+        if (client && origin) applyClientGeometry(*client, *origin, f);
+    }
+}
+
+void WindowProbe::readDescription(Replies& in, WindowFacts& f) const {
+    const auto& a = s_.atoms();
+    if (auto r = in.property(hints_)) f.hints = parseSizeHints(cardinals(r));
+    if (netName_ || wmName_) {
+        auto netName = in.property(netName_);
+        auto wmName = in.property(wmName_);
+        f.name = chosenName(netName, wmName, a);
+    }
+    if (auto r = in.property(type_)) f.kind = kindOf(cardinals(r), a);
+    if (auto r = in.property(desktop_); !cardinals(r).empty()) f.desktop = cardinals(r)[0];
+    if (auto r = in.take<xcb_get_window_attributes_reply_t>(attributes_))
+        f.viewable = r->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (auto r = in.property(class_)) splitClass(bytes(r), f);
+    if (auto r = in.property(machine_)) f.machine = firstString(bytes(r));
+}
+
+void WindowProbe::readPlacement(Replies& in, WindowFacts& f) const {
+    if (strutPartial_ || strutFull_) {
+        auto partial = in.property(strutPartial_);
+        auto full = in.property(strutFull_);
+        f.strut = strutOf(cardinals(partial), cardinals(full));
+    }
+    if (auto r = in.take<xcb_query_tree_reply_t>(tree_)) f.parent = r->parent;
 }
 
 std::optional<std::vector<xcb_window_t>> WindowProbe::rootWindowList(X11Session& s, xcb_atom_t property) {

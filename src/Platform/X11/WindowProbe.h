@@ -95,6 +95,13 @@ public:
                                                      xcb_atom_t type);
 
 private:
+    class Replies;
+    // The steps of collect(), each taking its replies in the order the constructor sent them.
+    void readStates(Replies& in, WindowFacts& f) const;
+    void readGeometry(Replies& in, WindowFacts& f) const;
+    void readDescription(Replies& in, WindowFacts& f) const;
+    void readPlacement(Replies& in, WindowFacts& f) const; // struts and parent
+
     X11Session& s_;
     xcb_window_t window_;
     std::uint32_t fields_;

@@ -38,6 +38,43 @@ std::uint32_t card32(double v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)));
 }
 
+bool isFinite(std::optional<Point> position, std::optional<Size> size) {
+    if (position && (!std::isfinite(position->x) || !std::isfinite(position->y))) return false;
+    return !size || (std::isfinite(size->width) && std::isfinite(size->height));
+}
+
+// A _NET_MOVERESIZE_WINDOW request: the outer frame it should produce, the client size it carries
+// and which of x, y, width and height it sets.
+struct FrameRequest {
+    Rect target;
+    Size clientSize;
+    std::uint32_t flags = 0;
+};
+
+// Positions and sizes are whole pixels, and a size passes through the size hints the way the window
+// manager applies them, so the target is the frame that will arrive.
+FrameRequest frameRequest(const Rect& base, std::optional<Point> position, std::optional<Size> size,
+                          const WindowFacts& f) {
+    // Measured on the frame when it could be; extents and border otherwise.
+    const double padX = f.framePadding ? f.framePadding->width : f.extentLeft + f.extentRight + 2 * f.border;
+    const double padY = f.framePadding ? f.framePadding->height : f.extentTop + f.extentBottom + 2 * f.border;
+    FrameRequest request{base, {}, 0};
+    if (position) {
+        request.target.x = pixel(position->x);
+        request.target.y = pixel(position->y);
+        request.flags |= (1u << 8) | (1u << 9);
+    }
+    if (size) {
+        Size requested{std::max(pixel(size->width) - padX, 1.0), std::max(pixel(size->height) - padY, 1.0)};
+        Size granted = grantedClientSize(requested, f.hints);
+        request.target.width = granted.width + padX;
+        request.target.height = granted.height + padY;
+        request.flags |= (1u << 10) | (1u << 11);
+    }
+    request.clientSize = {request.target.width - padX, request.target.height - padY};
+    return request;
+}
+
 } // namespace
 
 X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications& apps)
@@ -237,8 +274,7 @@ std::optional<bool> X11Windows::readEnhancedUserInterface(ProcessId) {
 // ===== writes =====
 
 bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size) {
-    if (position && (!std::isfinite(position->x) || !std::isfinite(position->y))) return false;
-    if (size && (!std::isfinite(size->width) || !std::isfinite(size->height))) return false;
+    if (!isFinite(position, size)) return false;
     // Null only in the moment between the window manager taking a window and listing it; the
     // write then goes out without an acknowledgement to wait for.
     auto* client = clients_.ensure(static_cast<xcb_window_t>(ref.id));
@@ -246,68 +282,56 @@ bool X11Windows::writeFrame(WindowRef ref, std::optional<Point> position, std::o
     bool pending = client && client->ack.active && !clients_.configureSettled(*client);
     auto f = liveCached(ref, !pending || !client->ack.geometryKnown);
     if (!f || !f->outer || f->fullscreen) return false;
-
-    const auto& a = s_.atoms();
     if (f->maximized()) {
-        // A maximized window ignores sizes and has other frame extents: restore it, wait for that,
-        // and start from the restored window.
-        s_.sendRootMessage(
-            f->window, a.NET_WM_STATE,
-            {0, a.NET_WM_STATE_MAXIMIZED_VERT, a.NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
-        if (client) {
-            clients_.expectConfigure(*client, std::nullopt, {}, 1);
-            clients_.waitConfigured(f->window);
-        }
-        // The state property can change after the first configure; a move sent while the window
-        // manager still sees the window maximized is undone when it restores the old geometry. A
-        // window that cannot be read for a moment (the manager redecorating it) is asked again.
-        const double deadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
-        s_.conn().waitFor(
-            [&] {
-                forget(f->window, false);
-                auto fresh = liveCached(ref, true);
-                return fresh && !fresh->maximized();
-            },
-            deadline);
-        // The manager redecorates and reconfigures the restored window in several steps; let them
-        // land (events are read meanwhile) so the move is not taken for one of them.
-        s_.conn().waitFor([] { return false; }, XcbConnection::now() + kRestoreSettleSeconds);
-        forget(f->window, false);
-        f = liveCached(ref, true);
-        if (!f || !f->outer || f->maximized()) return false;
+        f = leaveMaximized(ref, *f, client);
+        if (!f) return false;
         client = clients_.ensure(f->window);
         pending = false;
     }
-    Rect base = pending && client->ack.geometryKnown ? client->ack.expectedOuter : *f->outer;
+    const Rect base = pending && client->ack.geometryKnown ? client->ack.expectedOuter : *f->outer;
+    const FrameRequest request = frameRequest(base, position, size, *f);
+    if (request.target == base) return true; // nothing would change, and no event would come
+    sendMoveResize(f->window, request.target, request.clientSize, request.flags, client);
+    return true;
+}
 
-    const double padX =
-        f->framePadding ? f->framePadding->width : f->extentLeft + f->extentRight + 2 * f->border;
-    const double padY =
-        f->framePadding ? f->framePadding->height : f->extentTop + f->extentBottom + 2 * f->border;
-    Rect target = base;
-    std::uint32_t flags = 0;
-    if (position) {
-        target.x = pixel(position->x);
-        target.y = pixel(position->y);
-        flags |= (1u << 8) | (1u << 9);
+std::optional<WindowFacts> X11Windows::leaveMaximized(WindowRef ref, const WindowFacts& f,
+                                                      X11Clients::Client* client) {
+    const auto& a = s_.atoms();
+    s_.sendRootMessage(f.window, a.NET_WM_STATE,
+                       {0, a.NET_WM_STATE_MAXIMIZED_VERT, a.NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
+    if (client) {
+        clients_.expectConfigure(*client, std::nullopt, {}, 1);
+        clients_.waitConfigured(f.window);
     }
-    if (size) {
-        Size requested{std::max(pixel(size->width) - padX, 1.0), std::max(pixel(size->height) - padY, 1.0)};
-        Size granted = grantedClientSize(requested, f->hints);
-        target.width = granted.width + padX;
-        target.height = granted.height + padY;
-        flags |= (1u << 10) | (1u << 11);
-    }
-    if (target == base) return true; // nothing would change, and no event would come
+    // The state property can change after the first configure; a move sent while the window
+    // manager still sees the window maximized is undone when it restores the old geometry. A
+    // window that cannot be read for a moment (the manager redecorating it) is asked again.
+    const double deadline = XcbConnection::now() + s_.options().acknowledgementTimeout;
+    s_.conn().waitFor(
+        [&] {
+            forget(f.window, false);
+            auto fresh = liveCached(ref, true);
+            return fresh && !fresh->maximized();
+        },
+        deadline);
+    // The manager redecorates and reconfigures the restored window in several steps; let them
+    // land (events are read meanwhile) so the move is not taken for one of them.
+    s_.conn().waitFor([] { return false; }, XcbConnection::now() + kRestoreSettleSeconds);
+    forget(f.window, false);
+    auto restored = liveCached(ref, true);
+    if (!restored || !restored->outer || restored->maximized()) return std::nullopt;
+    return restored;
+}
 
-    Size clientSize{target.width - padX, target.height - padY};
-    s_.sendRootMessage(f->window, a.NET_MOVERESIZE_WINDOW,
+void X11Windows::sendMoveResize(xcb_window_t window, const Rect& target, Size clientSize, std::uint32_t flags,
+                                X11Clients::Client* client) {
+    s_.sendRootMessage(window, s_.atoms().NET_MOVERESIZE_WINDOW,
                        {kGravityNorthWest | flags | (kSourcePager << 12), card32(target.x), card32(target.y),
                         card32(clientSize.width), card32(clientSize.height)});
     s_.conn().flush();
-    forget(f->window, true);
+    forget(window, true);
     if (client) clients_.expectConfigure(*client, target, clientSize, 1);
-    return true;
 }
 
 bool X11Windows::writePosition(WindowRef ref, Point positionAX) {

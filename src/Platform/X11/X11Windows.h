@@ -89,6 +89,13 @@ private:
     void preprocess(const xcb_generic_event_t& e);
     std::optional<Rect> readFrame(WindowRef ref);
     bool writeFrame(WindowRef ref, std::optional<Point> position, std::optional<Size> size);
+    // Takes a maximized window out of that state and waits (bounded) until it settles; the restored
+    // window's facts, or nothing when it is gone or stays maximized.
+    std::optional<WindowFacts> leaveMaximized(WindowRef ref, const WindowFacts& f,
+                                              X11Clients::Client* client);
+    // Sends the write without waiting; the client's acknowledgement then expects the target.
+    void sendMoveResize(xcb_window_t window, const Rect& target, Size clientSize, std::uint32_t flags,
+                        X11Clients::Client* client);
     void deliver(ProcessId pid, std::optional<xcb_window_t> window, AccessibilityNotification name);
 
     X11Session& s_;

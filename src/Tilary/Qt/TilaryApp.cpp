@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tilary::qt {
 
@@ -46,16 +47,22 @@ const char* signalName(int signalNumber) {
     }
 }
 
+void postReopenRequest() {
+    kel::KelNotificationCenter::defaultCenter().post(std::string(TilaryApp::reopenStudioNotification));
+}
+
 // Qt ends the process itself (exit) when its own X connection breaks; the log should still say why.
-std::atomic<bool> running{false};
-std::string runningDisplay;
+// std::atexit takes a plain function, so what it reads lives here: set while the main loop runs.
+std::atomic<bool> loopRunning{false};
+std::string loopDisplay; // written before loopRunning is set
 void noteUnexpectedExit() {
-    if (running.exchange(false))
-        appLog()->error("the connection to the X display " + runningDisplay + " was lost; Tilary ended",
+    if (loopRunning.exchange(false))
+        appLog()->error("the connection to the X display " + loopDisplay + " was lost; Tilary ended",
                         "lifecycle");
 }
 
 // While Qt's platform plugin starts, a display it cannot open is our message to give, not Qt's.
+// Qt's message handler is a plain function, so the one it replaces is kept here.
 QtMessageHandler previousHandler = nullptr;
 void quietPlatformStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0 && type != QtFatalMsg) return;
@@ -66,7 +73,7 @@ void quietPlatformStart(QtMsgType type, const QMessageLogContext& context, const
 
 int TilaryApp::run(int argc, char** argv) {
     const char* displayVariable = std::getenv("DISPLAY");
-    const std::string display = displayVariable ? displayVariable : "";
+    std::string display = displayVariable ? displayVariable : "";
     if (display.empty()) {
         reportProblem(
             kel::KelLogLevel::error,
@@ -74,7 +81,31 @@ int TilaryApp::run(int argc, char** argv) {
             "it inside one (scripts/run.sh starts a private one when there is none).");
         return 1;
     }
+    TilaryApp app(argc, argv, std::move(display));
+    return app.exec();
+}
 
+TilaryApp::TilaryApp(int argc, char** argv, std::string display)
+    : argc_(argc), argv_(argv), display_(std::move(display)) {}
+
+TilaryApp::~TilaryApp() = default;
+
+int TilaryApp::exec() {
+    startQt();
+    if (!claimSingleInstance()) return 0;
+    startMainLoop();
+    if (!connectToDisplay()) return 1;
+    routeQuitSignals();
+    createViewModel();
+    answerReopenRequests();
+    showTray();
+
+    QApplication::exec();
+    loopRunning = false;
+    return exitStatus_;
+}
+
+void TilaryApp::startQt() {
     // A display that cannot be opened must not abort inside Qt: fall back to a platform without a
     // screen and let the backend's own connection explain what is wrong.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
@@ -82,104 +113,116 @@ int TilaryApp::run(int argc, char** argv) {
         TilaViewModel::appName.data(), static_cast<qsizetype>(TilaViewModel::appName.size())));
     QApplication::setOrganizationName("Kelvanor");
     previousHandler = qInstallMessageHandler(quietPlatformStart);
-    QApplication app(argc, argv);
+    qtApp_ = std::make_unique<QApplication>(argc_, argv_);
     qInstallMessageHandler(previousHandler);
-    app.setQuitOnLastWindowClosed(false);
+    qtApp_->setQuitOnLastWindowClosed(false);
+}
 
-    TilarySingleInstance instance(display);
-    std::string instanceProblem;
-    const auto role = instance.claim(&instanceProblem);
-    if (role == TilarySingleInstance::Role::secondary) {
-        if (instance.askPrimaryToReopen(reopenAnswerTimeoutMs))
-            std::fprintf(stdout, "Tilary is already running on %s; asked it to show its studio.\n",
-                         display.c_str());
-        else
-            std::fprintf(stderr, "tilary: Tilary is already running on %s but did not answer.\n",
-                         display.c_str());
-        return 0;
-    }
+bool TilaryApp::claimSingleInstance() {
+    instance_ = std::make_unique<TilarySingleInstance>(display_);
+    const auto role = instance_->claim(&protectionProblem_);
+    if (role == TilarySingleInstance::Role::primary) protectionProblem_.clear();
+    if (role != TilarySingleInstance::Role::secondary) return true;
+    if (instance_->askPrimaryToReopen(reopenAnswerTimeoutMs))
+        std::fprintf(stdout, "Tilary is already running on %s; asked it to show its studio.\n",
+                     display_.c_str());
+    else
+        std::fprintf(stderr, "tilary: Tilary is already running on %s but did not answer.\n",
+                     display_.c_str());
+    return false;
+}
 
-    QtMainLoop loop;
-    kel::KelNotificationCenter::defaultCenter().setMainLoop(&loop);
+void TilaryApp::startMainLoop() {
+    loop_ = std::make_unique<QtMainLoop>();
+    kel::KelNotificationCenter::defaultCenter().setMainLoop(loop_.get());
+    notificationsOnLoop_.emplace([] { kel::KelNotificationCenter::defaultCenter().setMainLoop(nullptr); });
     TilaViewModel::logKitLaunch();
-    runningDisplay = display;
-    running = true;
+    loopDisplay = display_;
+    loopRunning = true;
     std::atexit(noteUnexpectedExit);
-    if (role == TilarySingleInstance::Role::unprotected)
+    if (!protectionProblem_.empty())
         reportProblem(kel::KelLogLevel::warn,
-                      "running without single-instance protection: " + instanceProblem);
+                      "running without single-instance protection: " + protectionProblem_);
+}
 
-    platform::x11::X11DesktopOptions desktopOptions;
-    desktopOptions.displayName = display;
+bool TilaryApp::connectToDisplay() {
+    platform::x11::X11DesktopOptions options;
+    options.displayName = display_;
     // Qt names this application's windows by its application name (WM_CLASS).
-    desktopOptions.ownApplicationId = QApplication::applicationName().toStdString();
-    auto backend = std::make_unique<platform::x11::X11Desktop>(loop, desktopOptions);
-    if (!backend->isConnected()) {
-        running = false;
+    options.ownApplicationId = QApplication::applicationName().toStdString();
+    backend_ = std::make_unique<platform::x11::X11Desktop>(*loop_, options);
+    if (!backend_->isConnected()) {
+        loopRunning = false;
         reportProblem(kel::KelLogLevel::error,
-                      "cannot use the X display " + display + ": " + backend->failureText());
-        kel::KelNotificationCenter::defaultCenter().setMainLoop(nullptr);
-        return 1;
+                      "cannot use the X display " + display_ + ": " + backend_->failureText());
+        return false;
     }
-    if (const auto problem = backend->failureText(); !problem.empty())
+    if (const auto problem = backend_->failureText(); !problem.empty())
         reportProblem(
             kel::KelLogLevel::warn,
             "windows cannot be arranged yet: " + problem +
                 ". Tilary keeps running and starts working when a window manager that supports EWMH runs.");
+    backend_->setConnectionLostHandler([this] { connectionLost(); });
+    return true;
+}
 
-    int exitStatus = 0;
-    auto quit = [&](const std::string& reason, int status) {
-        appLog()->info("Quit requested (" + reason + ")", "lifecycle");
-        exitStatus = status;
-        // After the menu that asked has closed.
-        loop.post([] { QApplication::quit(); });
-    };
-    backend->setConnectionLostHandler([&] {
-        running = false;
-        reportProblem(kel::KelLogLevel::error, "the connection to the X display " + display + " was lost");
-        quit("X connection lost", 1);
-    });
-    TilaryQuitSignals quitSignals(loop, [&](int signalNumber) { quit(signalName(signalNumber), 0); });
-    if (!quitSignals.isActive())
+void TilaryApp::routeQuitSignals() {
+    quitSignals_ = std::make_unique<TilaryQuitSignals>(
+        *loop_, [this](int signalNumber) { requestQuit(signalName(signalNumber), 0); });
+    if (!quitSignals_->isActive())
         appLog()->warn("SIGINT and SIGTERM could not be routed to a clean quit", "lifecycle");
+}
 
-    auto viewModel = std::make_unique<TilaViewModel>(backend->desktop());
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && viewModel) viewModel->applicationDidBecomeActive();
-    });
+void TilaryApp::createViewModel() {
+    viewModel_ = std::make_unique<TilaViewModel>(backend_->desktop());
+    const auto connection = QObject::connect(qtApp_.get(), &QGuiApplication::applicationStateChanged,
+                                             qtApp_.get(), [this](Qt::ApplicationState state) {
+                                                 if (state == Qt::ApplicationActive)
+                                                     viewModel_->applicationDidBecomeActive();
+                                             });
+    activationToViewModel_.emplace([connection] { QObject::disconnect(connection); });
+}
 
+void TilaryApp::answerReopenRequests() {
     auto& notifications = kel::KelNotificationCenter::defaultCenter();
-    const std::string reopenName(reopenStudioNotification);
     // The studio window answers this once it exists; until then a reopen shows nothing.
-    const auto reopenToken = notifications.addObserver(reopenName, [](const kel::KelNotification&) {
-        appLog()->info("Reopen requested; the studio window is not available in this version", "lifecycle");
-    });
-    instance.setOnReopen([&notifications, reopenName] { notifications.post(reopenName); });
+    const auto token =
+        notifications.addObserver(std::string(reopenStudioNotification), [](const kel::KelNotification&) {
+            appLog()->info("Reopen requested; the studio window is not available in this version",
+                           "lifecycle");
+        });
+    reopenObserver_.emplace([token] { kel::KelNotificationCenter::defaultCenter().removeObserver(token); });
+    instance_->setOnReopen(postReopenRequest);
+}
 
+void TilaryApp::showTray() {
     TilaMenuHooks hooks;
-    hooks.openStudio = [&notifications, reopenName] { notifications.post(reopenName); };
-    hooks.quit = [&] { quit("Quit Tilary", 0); };
-    TilaryTray tray([&] { return buildMenuBarMenu(*viewModel, hooks); });
-    tray.show();
+    hooks.openStudio = postReopenRequest;
+    hooks.quit = [this] { requestQuit("Quit Tilary", 0); };
+    tray_ = std::make_unique<TilaryTray>(
+        [this, hooks = std::move(hooks)] { return buildMenuBarMenu(*viewModel_, hooks); });
+    tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        loop.after(trayGraceSeconds, [] {
+        loop_->after(trayGraceSeconds, [] {
             if (!QSystemTrayIcon::isSystemTrayAvailable())
                 appLog()->warn("No system tray is available; the Tilary menu appears once a tray starts. The "
                                "shortcuts work meanwhile.",
                                "lifecycle");
         });
     }
+}
 
-    QApplication::exec();
-    running = false;
+void TilaryApp::requestQuit(const std::string& reason, int status) {
+    appLog()->info("Quit requested (" + reason + ")", "lifecycle");
+    exitStatus_ = status;
+    // After the menu that asked has closed.
+    loop_->post([] { QApplication::quit(); });
+}
 
-    // Down in reverse order of dependence: nothing that holds a port outlives the backend, and no
-    // queued task outlives the loop.
-    notifications.removeObserver(reopenToken);
-    viewModel.reset();
-    backend.reset();
-    kel::KelNotificationCenter::defaultCenter().setMainLoop(nullptr);
-    return exitStatus;
+void TilaryApp::connectionLost() {
+    loopRunning = false;
+    reportProblem(kel::KelLogLevel::error, "the connection to the X display " + display_ + " was lost");
+    requestQuit("X connection lost", 1);
 }
 
 } // namespace tilary::qt

@@ -2,10 +2,28 @@
 // The application entry: one process per user and X display, the desktop backend on the Qt loop,
 // the one view model, the tray item, and a clean end through "Quit Tilary", SIGINT or SIGTERM.
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+class QApplication;
+
+namespace platform::x11 {
+class X11Desktop;
+}
+
+namespace tilary {
+class TilaViewModel;
+}
+
 namespace tilary::qt {
+
+class QtMainLoop;
+class TilaryQuitSignals;
+class TilarySingleInstance;
+class TilaryTray;
 
 class TilaryApp {
 public:
@@ -16,6 +34,62 @@ public:
 
     // Runs the application; returns the process exit status.
     static int run(int argc, char** argv);
+
+    ~TilaryApp();
+    TilaryApp(const TilaryApp&) = delete;
+    TilaryApp& operator=(const TilaryApp&) = delete;
+
+private:
+    // Runs `undo` when destroyed, so that a change made outside the application (a registration,
+    // a connection) is taken back in the members' order like everything else.
+    class Undo {
+    public:
+        explicit Undo(std::function<void()> undo) : undo_(std::move(undo)) {}
+        ~Undo() {
+            if (undo_) undo_();
+        }
+        Undo(const Undo&) = delete;
+        Undo& operator=(const Undo&) = delete;
+
+    private:
+        std::function<void()> undo_;
+    };
+
+    TilaryApp(int argc, char** argv, std::string display);
+
+    // The start-up steps, in order. Those returning false end the run with exitStatus_.
+    void startQt();
+    bool claimSingleInstance();
+    void startMainLoop();
+    bool connectToDisplay();
+    void routeQuitSignals();
+    void createViewModel();
+    void answerReopenRequests();
+    void showTray();
+    int exec();
+
+    void requestQuit(const std::string& reason, int status);
+    void connectionLost();
+
+    // Members in the order each depends on the ones before: the language destroys them in reverse,
+    // so no view outlives the view model, nothing that holds a port outlives the backend, and no
+    // queued task outlives the loop.
+    int argc_; // QApplication keeps a reference
+    char** argv_;
+    const std::string display_;
+    int exitStatus_ = 0;
+    std::string protectionProblem_; // why another instance cannot be ruled out; empty when it can
+    std::unique_ptr<QApplication> qtApp_;
+    std::unique_ptr<TilarySingleInstance> instance_;
+    std::unique_ptr<QtMainLoop> loop_;
+    std::optional<Undo> notificationsOnLoop_;
+    std::unique_ptr<platform::x11::X11Desktop> backend_;
+    std::unique_ptr<TilaryQuitSignals> quitSignals_;
+    std::unique_ptr<TilaViewModel> viewModel_;
+    std::optional<Undo> activationToViewModel_;
+    std::optional<Undo> reopenObserver_;
+    // Views of the view model: the overlays and the studio window join the tray here.
+    std::unique_ptr<TilaryTray> tray_;
 };
 
 } // namespace tilary::qt
