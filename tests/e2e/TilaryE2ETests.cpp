@@ -30,7 +30,8 @@ namespace calc = tilary::WindowLayoutCalculator;
 
 // X keysyms.
 constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kZ = 'z', kM = 'm', kS = 's',
-                        kN = 'n';
+                        kN = 'n', kEscape = 0xff1b;
+constexpr const char* kPopupMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr double padding = 8, gap = 8;
 
 struct LogLine {
@@ -318,7 +319,7 @@ TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
     if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
         GTEST_SKIP() << "the session's panel shows no system tray";
     startTilary();
-    // The icon is embedded in the tray (not a child of the root); the menu is a top-level popup.
+    // The icon is embedded in the tray (not a child of the root).
     std::optional<WindowInfo> icon;
     ASSERT_TRUE(x_->waitFor(
         [&] {
@@ -327,18 +328,22 @@ TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
             return icon.has_value();
         },
         10s))
-        << "no Tilary icon in the tray";
-    const Rect at = *x_->windows.rootGeometry(icon->id);
-    auto menuOpen = [&] {
-        for (const auto& w : x_->windows.windowsOfClass("Tilary"))
-            if (w.mapped && w.parent == x_->root()) return true;
-        return false;
-    };
-    ASSERT_FALSE(menuOpen());
-    x_->input.click(static_cast<int>(at.midX()), static_cast<int>(at.midY()));
-    EXPECT_TRUE(x_->waitFor(menuOpen, 5s)) << "the menu did not open";
-    ASSERT_TRUE(x_->input.pressKeys({0xff1b})); // Escape
-    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close";
+        << "no Tilary icon in the tray\n"
+        << x_->windows.describe();
+    // The menu is told apart from the icon and from a tooltip by its window type.
+    auto menuOpen = [&] { return !x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty(); };
+    ASSERT_FALSE(menuOpen()) << x_->windows.describe();
+    const auto at = x_->windows.rootGeometry(icon->id);
+    ASSERT_TRUE(at) << "the icon went away\n" << x_->windows.describe();
+    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
+    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << "the menu did not open\n"
+                                                               << x_->windows.describe();
+    // Keys reach the menu once it holds the keyboard, not as soon as it is mapped.
+    ASSERT_TRUE(x_->waitForKeyboardGrab()) << "the open menu does not hold the keyboard\n"
+                                           << x_->windows.describe();
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close\n"
+                                                              << x_->windows.describe();
 }
 
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {

@@ -59,11 +59,16 @@ XSession::XSession(XSessionOptions options) {
 
     // The panel draws itself again with a translucent visual once the compositor runs, and the
     // window manager drops its strut for that moment. Input sent meanwhile would meet a screen
-    // without the panel, so wait for the panel's final window.
+    // without the panel, so wait for the panel's final window, and for its tray: the panel takes
+    // the tray selection again only after that.
     if (options.panel) {
         XClient x(display_);
-        if (x.ok() && !x.waitFor([&] { return x.windows.panelSettled(options.compositor); }))
-            std::fprintf(stderr, "xsession: the panel did not settle within %lld ms\n",
+        auto settled = [&] {
+            return x.windows.panelSettled(options.compositor) &&
+                   x.windows.selectionOwner("_NET_SYSTEM_TRAY_S0").has_value();
+        };
+        if (x.ok() && !x.waitFor(settled))
+            std::fprintf(stderr, "xsession: the panel and its tray did not settle within %lld ms\n",
                          static_cast<long long>(kWait.count()));
     }
 }
