@@ -3,6 +3,8 @@
 // whole process or a real window manager round trip.
 //
 //   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S] [--verbose]
+//
+// It starts its own session through the X test harness; no display is needed to run it.
 
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
