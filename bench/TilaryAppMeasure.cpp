@@ -3,11 +3,16 @@
 // whole process or a real window manager round trip.
 //
 //   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S] [--verbose]
+//
+// It starts its own session through the X test harness; no display is needed to run it.
 
-#include "E2EHarness.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 #include "TilaryCore/WindowSnapPreset.h"
+#include "support/x11/ChildProcess.h"
+#include "support/x11/FolderWatch.h"
+#include "support/x11/XClient.h"
+#include "support/x11/XSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace tilary::e2e;
+using namespace tilary::xtest;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* launchFragment = "launched (accessibility=";
@@ -135,24 +140,25 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--presses")) presses = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::atoi(argv[i + 1]);
     }
-    std::string why;
-    auto session = XSession::start({"--panel", "--compositor"}, &why);
-    if (!session) {
-        std::fprintf(stderr, "no X session: %s\n", why.c_str());
+    XSession session({.panel = true, .compositor = true});
+    if (!session.ok()) {
+        std::fprintf(stderr, "no X session: %s\n", session.error().c_str());
         return 1;
     }
-    XClient x(session->display());
+    XClient x(session.display());
 
     // An xterm to move, in front.
     Env termEnv = freshEnv();
-    ChildProcess term({"xterm", "-geometry", "80x24+100+100"}, {{"DISPLAY", session->display()}},
-                      termEnv.home / "xterm.out");
+    ChildProcess term(
+        {"xterm", "-geometry", "80x24+100+100"},
+        {.environment = {{"DISPLAY", session.display()}}, .outputFile = termEnv.home / "xterm.out"});
     std::optional<xcb_window_t> window;
-    x.waitFor([&] { return (window = x.windowOfPid(static_cast<std::uint32_t>(term.pid()))).has_value(); },
-              10s);
+    x.waitFor(
+        [&] { return (window = x.windows.windowOfPid(static_cast<std::uint32_t>(term.pid()))).has_value(); },
+        10s);
     if (!window) return 1;
     x.activate(*window);
-    x.waitFor([&] { return x.activeWindow() == window; }, 5s);
+    x.waitFor([&] { return x.windows.activeWindow() == window; }, 5s);
 
     // ---- start-up ----
     std::vector<double> startup;
@@ -161,7 +167,8 @@ int main(int argc, char** argv) {
         Env env = freshEnv();
         FolderWatch logs(env.home / "data/Kelvanor/Tilary/logs");
         const double spawnedAt = wallMs();
-        ChildProcess tilary({TILARY_EXECUTABLE}, env.vars(session->display()), env.home / "tilary.out");
+        ChildProcess tilary({TILARY_EXECUTABLE}, {.environment = env.vars(session.display()),
+                                                  .outputFile = env.home / "tilary.out"});
         std::optional<double> at;
         waitUntil(
             [&] {
@@ -182,7 +189,8 @@ int main(int argc, char** argv) {
     // One instance for the rest.
     Env env = freshEnv();
     FolderWatch logs(env.home / "data/Kelvanor/Tilary/logs");
-    ChildProcess tilary({TILARY_EXECUTABLE}, env.vars(session->display()), env.home / "tilary.out");
+    ChildProcess tilary({TILARY_EXECUTABLE},
+                        {.environment = env.vars(session.display()), .outputFile = env.home / "tilary.out"});
     waitUntil(
         [&] {
             logs.drain();
@@ -191,9 +199,9 @@ int main(int argc, char** argv) {
         10s, {logs.fd()});
 
     // ---- key press to the window's final ConfigureNotify ----
-    const auto monitors = x.monitors();
+    const auto monitors = x.windows.monitors();
     const tilary::DisplayGeometry display{1, "", monitors.at(0).visible, monitors.at(0).frame, true};
-    const Size cell = x.sizeIncrement(*window);
+    const Size cell = x.windows.sizeIncrement(*window);
     auto fits = [&](const Rect& a, const Rect& t) {
         return a.x == t.x && a.y == t.y && a.width <= t.width && a.width > t.width - cell.width &&
                a.height <= t.height && a.height > t.height - cell.height;
@@ -201,31 +209,14 @@ int main(int argc, char** argv) {
     x.watch(*window);
     std::vector<double> latency;
     int misses = 0;
-    xcb_connection_t* c = nullptr;
-    {
-        // A second connection only for timing, so nothing else reads its events.
-        int screen = 0;
-        c = xcb_connect(session->display().c_str(), &screen);
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, *window, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-    }
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    auto keycode = [&](xcb_keysym_t sym) -> xcb_keycode_t {
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto* r = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
-        xcb_keycode_t found = 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-        for (int k = 0; k < count * r->keysyms_per_keycode && !found; ++k)
-            if (syms[k] == sym)
-                found = static_cast<xcb_keycode_t>(setup->min_keycode + k / r->keysyms_per_keycode);
-        std::free(r);
-        return found;
-    };
-    const xcb_keycode_t control = keycode(0xffe3), alt = keycode(0xffe9), left = keycode(0xff51),
-                        right = keycode(0xff53);
-    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    // A second connection only for timing, so nothing else reads its events. The key events are
+    // sent on it by hand: the clock starts when they leave, not after a round trip.
+    XClient timing(session.display());
+    timing.watch(*window);
+    xcb_connection_t* c = timing.c();
+    const xcb_keycode_t control = timing.input.keycode(0xffe3), alt = timing.input.keycode(0xffe9),
+                        left = timing.input.keycode(0xff51), right = timing.input.keycode(0xff53);
+    const xcb_window_t root = timing.root();
     for (int i = 0; i < presses; ++i) {
         const bool toLeft = i % 2 == 0;
         const Rect target = tilary::WindowLayoutCalculator::targetFrame(
@@ -247,11 +238,13 @@ int main(int argc, char** argv) {
             pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&p, 1, 20);
             while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-                const bool configure = (e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY;
+                // The timing connection also hears the root's children (the window's frame among them).
+                const bool configure = (e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+                                       reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == *window;
                 std::free(e);
                 if (!configure) continue;
                 const auto at = Clock::now();
-                if (auto frame = x.outerFrame(*window); frame && fits(*frame, target))
+                if (auto frame = x.windows.outerFrame(*window); frame && fits(*frame, target))
                     doneAfter = std::chrono::duration<double, std::milli>(at - pressed).count();
             }
         }
@@ -262,7 +255,6 @@ int main(int argc, char** argv) {
         // Let the application finish its own bookkeeping after the move before the next press.
         x.waitFor([] { return false; }, 120ms);
     }
-    xcb_disconnect(c);
 
     // ---- idle ----
     const long rssBeforeIdle = residentKiB(tilary.pid());
@@ -284,7 +276,7 @@ int main(int argc, char** argv) {
     const auto st = stats(startup);
     const auto rs = stats(rss);
     const auto lt = stats(latency);
-    std::printf("tilary on a private X session (%s, panel + compositor)\n", session->display().c_str());
+    std::printf("tilary on a private X session (%s, panel + compositor)\n", session.display().c_str());
     std::printf(
         "start-up to shortcuts registered: median %.1f ms, p90 %.1f ms, min %.1f, max %.1f (%d starts)\n",
         st.median, st.p90, st.min, st.max, starts);

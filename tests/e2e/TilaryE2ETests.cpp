@@ -1,12 +1,14 @@
 // The real `tilary` on a private X session (openbox, a panel with a tray, a compositor), driven
 // through XTEST like a user at the keyboard.
 
-#include "E2EHarness.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/SmartTileLayout.h"
 #include "TilaryCore/TilaSettings.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 #include "TilaryCore/WindowSnapPreset.h"
+#include "support/x11/ChildProcess.h"
+#include "support/x11/XClient.h"
+#include "support/x11/XSession.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace tilary::e2e;
+using namespace tilary::xtest;
 using tilary::DisplayGeometry;
 using tilary::SmartTileLayout;
 using tilary::WindowSnapPreset;
@@ -28,7 +30,8 @@ namespace calc = tilary::WindowLayoutCalculator;
 
 // X keysyms.
 constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kZ = 'z', kM = 'm', kS = 's',
-                        kN = 'n';
+                        kN = 'n', kEscape = 0xff1b;
+constexpr const char* kPopupMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr double padding = 8, gap = 8;
 
 struct LogLine {
@@ -55,17 +58,12 @@ DisplayGeometry displayOf(const Monitor& m, std::uint32_t id) {
 
 class TilaryE2ETest : public testing::Test {
 protected:
-    static std::vector<std::string> sessionOptions() { return {"--panel", "--compositor"}; }
-
-    static void startSession(const std::vector<std::string>& options) {
-        problem_.clear();
-        session_ = XSession::start(options, &problem_);
-    }
-    static void SetUpTestSuite() { startSession(sessionOptions()); }
+    static void startSession(XSessionOptions options) { session_ = std::make_unique<XSession>(options); }
+    static void SetUpTestSuite() { startSession({.panel = true, .compositor = true}); }
     static void TearDownTestSuite() { session_.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(session_) << problem_;
+        ASSERT_TRUE(session_ && session_->ok()) << (session_ ? session_->error() : "");
         x_ = std::make_unique<XClient>(session_->display());
         ASSERT_TRUE(x_->ok());
         char templ[] = "/tmp/tilary-e2e-XXXXXX";
@@ -89,7 +87,7 @@ protected:
             x_->waitFor(
                 [&] {
                     return std::none_of(pids_.begin(), pids_.end(),
-                                        [&](int p) { return x_->windowOfPid(p).has_value(); });
+                                        [&](int p) { return x_->windows.windowOfPid(p).has_value(); });
                 },
                 5s);
         xterms_.clear();
@@ -128,8 +126,9 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> launchTilary(const std::string& outputName) {
-        return std::make_unique<ChildProcess>(std::vector<std::string>{TILARY_EXECUTABLE}, environment(),
-                                              home_ / outputName);
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{TILARY_EXECUTABLE},
+            ChildOptions{.environment = environment(), .outputFile = home_ / outputName});
     }
     // Starts tilary and waits until its shortcuts are registered (the view model's launch line is
     // written right after).
@@ -146,16 +145,17 @@ protected:
         auto term = std::make_unique<ChildProcess>(
             std::vector<std::string>{"xterm", "-title", "e2e-" + std::to_string(xterms_.size()), "-geometry",
                                      geometry},
-            std::map<std::string, std::string>{{"DISPLAY", session_->display()}},
-            home_ / ("xterm" + std::to_string(xterms_.size()) + ".out"));
+            ChildOptions{.environment = {{"DISPLAY", session_->display()}},
+                         .outputFile = home_ / ("xterm" + std::to_string(xterms_.size()) + ".out")});
         const int pid = term->pid();
         xterms_.push_back(std::move(term));
         pids_.push_back(pid);
         std::optional<xcb_window_t> window;
         const bool managed = x_->waitFor(
             [&] {
-                window = x_->windowOfPid(static_cast<std::uint32_t>(pid));
-                return window && x_->outerFrame(*window) && x_->outerFrame(*window)->width > 0;
+                window = x_->windows.windowOfPid(static_cast<std::uint32_t>(pid));
+                return window && x_->windows.outerFrame(*window) &&
+                       x_->windows.outerFrame(*window)->width > 0;
             },
             10s);
         EXPECT_TRUE(managed) << "xterm did not appear";
@@ -166,17 +166,19 @@ protected:
 
     void activate(xcb_window_t window) {
         x_->activate(window);
-        ASSERT_TRUE(x_->waitFor([&] { return x_->activeWindow() == window; }, 5s)) << "could not activate";
+        ASSERT_TRUE(x_->waitFor([&] { return x_->windows.activeWindow() == window; }, 5s))
+            << "could not activate";
     }
 
-    void press(std::uint32_t key) { ASSERT_TRUE(x_->pressKeys({kControl, kAlt, key})); }
+    void press(std::uint32_t key) { ASSERT_TRUE(x_->input.pressKeys({kControl, kAlt, key})); }
 
     // Waits until the window sits on `target` (cell rounding allowed) and reports where it is.
     ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& target) {
-        const Size cell = x_->sizeIncrement(window);
+        const Size cell = x_->windows.sizeIncrement(window);
         std::optional<Rect> frame;
-        if (x_->waitFor([&] { return (frame = x_->outerFrame(window)) && landedOn(*frame, target, cell); },
-                        5s))
+        if (x_->waitFor(
+                [&] { return (frame = x_->windows.outerFrame(window)) && landedOn(*frame, target, cell); },
+                5s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "window at " << (frame ? describe(*frame) : "?") << ", expected " << describe(target)
@@ -184,20 +186,19 @@ protected:
     }
     ::testing::AssertionResult staysAt(xcb_window_t window, const Rect& target) {
         std::optional<Rect> frame;
-        if (x_->waitFor([&] { return (frame = x_->outerFrame(window)) && *frame == target; }, 5s))
+        if (x_->waitFor([&] { return (frame = x_->windows.outerFrame(window)) && *frame == target; }, 5s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "window at " << (frame ? describe(*frame) : "?") << ", expected " << describe(target);
     }
 
     DisplayGeometry primaryDisplay() {
-        const auto monitors = x_->monitors();
+        const auto monitors = x_->windows.monitors();
         EXPECT_FALSE(monitors.empty());
         return monitors.empty() ? DisplayGeometry{} : displayOf(monitors.front(), 1);
     }
 
     static inline std::unique_ptr<XSession> session_;
-    static inline std::string problem_;
     std::unique_ptr<XClient> x_;
     fs::path home_;
     std::unique_ptr<ChildProcess> tilary_;
@@ -212,7 +213,7 @@ TEST_F(TilaryE2ETest, LeftHalfThenTwoThirdsThenUndoStepByStep) {
     ASSERT_NE(term, 0u);
     activate(term);
     startTilary();
-    const Rect original = *x_->outerFrame(term);
+    const Rect original = *x_->windows.outerFrame(term);
     const DisplayGeometry display = primaryDisplay();
     // The panel's strut is outside the visible frame.
     ASSERT_LT(display.visibleFrameAX.height, display.fullFrameAX.height);
@@ -220,7 +221,7 @@ TEST_F(TilaryE2ETest, LeftHalfThenTwoThirdsThenUndoStepByStep) {
     press(kLeft);
     const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
     ASSERT_TRUE(landsOn(term, half));
-    const Rect atHalf = *x_->outerFrame(term);
+    const Rect atHalf = *x_->windows.outerFrame(term);
 
     press(kLeft);
     ASSERT_TRUE(landsOn(term, calc::targetFrame(WindowSnapPreset::leftTwoThirds, display, padding, gap)));
@@ -239,7 +240,7 @@ TEST_F(TilaryE2ETest, MasterAndStackTilesThreeTerminalsFrontFirst) {
     activate(b);
     startTilary();
 
-    auto stacking = x_->stackingOrder();
+    auto stacking = x_->windows.stackingOrder();
     std::vector<xcb_window_t> frontToBack(stacking.rbegin(), stacking.rend());
     std::erase_if(frontToBack, [&](xcb_window_t w) { return w != a && w != b && w != c; });
     ASSERT_EQ(frontToBack.size(), 3u);
@@ -259,8 +260,8 @@ TEST_F(TilaryE2ETest, SwapExchangesTheFramesOfTheTwoFrontWindows) {
     ASSERT_TRUE(back && front);
     activate(front);
     startTilary();
-    const Rect frontWas = *x_->outerFrame(front);
-    const Rect backWas = *x_->outerFrame(back);
+    const Rect frontWas = *x_->windows.outerFrame(front);
+    const Rect backWas = *x_->windows.outerFrame(back);
     ASSERT_NE(frontWas, backWas);
 
     press(kS);
@@ -315,50 +316,55 @@ TEST_F(TilaryE2ETest, SecondLaunchAsksTheRunningOneToReopenAndExitsZero) {
 }
 
 TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
-    if (!x_->selectionOwner("_NET_SYSTEM_TRAY_S0"))
+    if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
         GTEST_SKIP() << "the session's panel shows no system tray";
     startTilary();
-    // The icon is embedded in the tray (not a child of the root); the menu is a top-level popup.
-    std::optional<XClient::Found> icon;
+    // The icon is embedded in the tray (not a child of the root).
+    std::optional<WindowInfo> icon;
     ASSERT_TRUE(x_->waitFor(
         [&] {
-            for (const auto& w : x_->windowsOfClass("Tilary"))
-                if (w.viewable && w.parent != x_->root()) icon = w;
+            for (const auto& w : x_->windows.windowsOfClass("Tilary"))
+                if (w.mapped && w.parent != x_->root()) icon = w;
             return icon.has_value();
         },
         10s))
-        << "no Tilary icon in the tray";
-    const Rect at = *x_->rootGeometry(icon->window);
-    auto menuOpen = [&] {
-        for (const auto& w : x_->windowsOfClass("Tilary"))
-            if (w.viewable && w.parent == x_->root()) return true;
-        return false;
-    };
-    ASSERT_FALSE(menuOpen());
-    ASSERT_TRUE(x_->click(at.x + at.width / 2, at.y + at.height / 2));
-    EXPECT_TRUE(x_->waitFor(menuOpen, 5s)) << "the menu did not open";
-    ASSERT_TRUE(x_->pressKeys({0xff1b})); // Escape
-    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close";
+        << "no Tilary icon in the tray\n"
+        << x_->windows.describe();
+    // The menu is told apart from the icon and from a tooltip by its window type.
+    auto menuOpen = [&] { return !x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty(); };
+    ASSERT_FALSE(menuOpen()) << x_->windows.describe();
+    const auto at = x_->windows.rootGeometry(icon->id);
+    ASSERT_TRUE(at) << "the icon went away\n" << x_->windows.describe();
+    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
+    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << "the menu did not open\n"
+                                                               << x_->windows.describe();
+    // Keys reach the menu once it holds the keyboard, not as soon as it is mapped.
+    ASSERT_TRUE(x_->waitForKeyboardGrab()) << "the open menu does not hold the keyboard\n"
+                                           << x_->windows.describe();
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close\n"
+                                                              << x_->windows.describe();
 }
 
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
 protected:
-    static void SetUpTestSuite() { startSession({"--monitors", "2", "--panel", "--compositor"}); }
+    static void SetUpTestSuite() { startSession({.monitors = 2, .panel = true, .compositor = true}); }
     void SetUp() override {
-        if (!session_) GTEST_SKIP() << "no two-monitor session here: " << problem_;
+        if (!session_ || !session_->ok())
+            GTEST_SKIP() << "no two-monitor session here: " << (session_ ? session_->error() : "");
         TilaryE2ETest::SetUp();
     }
 };
 
 TEST_F(TilaryTwoMonitorE2ETest, NextDisplayKeepsTheRelativeFrame) {
-    const auto monitors = x_->monitors();
+    const auto monitors = x_->windows.monitors();
     ASSERT_EQ(monitors.size(), 2u);
     const DisplayGeometry first = displayOf(monitors[0], 1), second = displayOf(monitors[1], 2);
     const xcb_window_t term = openXterm(80, 24, 150, 120);
     ASSERT_NE(term, 0u);
     activate(term);
     startTilary();
-    const Rect before = *x_->outerFrame(term);
+    const Rect before = *x_->windows.outerFrame(term);
     ASSERT_TRUE(first.fullFrameAX.contains({before.x + before.width / 2, before.y + before.height / 2}));
 
     press(kN);
@@ -379,11 +385,11 @@ TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {
     };
     for (const auto& [display, message] : cases) {
         ChildProcess tilary({TILARY_EXECUTABLE},
-                            {{"DISPLAY", display},
-                             {"XDG_DATA_HOME", (home / "data").string()},
-                             {"XDG_CONFIG_HOME", (home / "config").string()},
-                             {"QT_QPA_PLATFORM", ""}},
-                            home / "out");
+                            {.environment = {{"DISPLAY", display},
+                                             {"XDG_DATA_HOME", (home / "data").string()},
+                                             {"XDG_CONFIG_HOME", (home / "config").string()},
+                                             {"QT_QPA_PLATFORM", ""}},
+                             .outputFile = home / "out"});
         const auto status = tilary.waitForExit(20s);
         ASSERT_TRUE(status) << display;
         EXPECT_EQ(*status, 1) << display;
@@ -407,7 +413,7 @@ TEST(TilaryStartTest, WithoutAWindowManagerItSaysWhyAndKeepsRunning) {
     {
         // A bare X server: no window manager, no panel.
         ChildProcess server({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                            {}, home / "xvfb.out");
+                            {.outputFile = home / "xvfb.out"});
         // -displayfd writes the display number on a line of its own once the server accepts clients.
         std::string number;
         auto displayNumber = [&] {
@@ -422,12 +428,12 @@ TEST(TilaryStartTest, WithoutAWindowManagerItSaysWhyAndKeepsRunning) {
         ASSERT_TRUE(x.ok());
 
         ChildProcess tilary({TILARY_EXECUTABLE},
-                            {{"DISPLAY", display},
-                             {"XDG_DATA_HOME", (home / "data").string()},
-                             {"XDG_CONFIG_HOME", (home / "config").string()},
-                             {"XDG_RUNTIME_DIR", (home / "run").string()},
-                             {"QT_QPA_PLATFORM", ""}},
-                            home / "tilary.out");
+                            {.environment = {{"DISPLAY", display},
+                                             {"XDG_DATA_HOME", (home / "data").string()},
+                                             {"XDG_CONFIG_HOME", (home / "config").string()},
+                                             {"XDG_RUNTIME_DIR", (home / "run").string()},
+                                             {"QT_QPA_PLATFORM", ""}},
+                             .outputFile = home / "tilary.out"});
         const fs::path log = home / "data/Kelvanor/Tilary/logs/tilary.log";
         auto logHas = [&](const std::string& fragment) {
             std::ifstream in(log);

@@ -5,7 +5,7 @@
 #include <csignal>
 
 using platform::MonitorScope;
-using namespace x11test;
+using namespace tilary::xtest;
 
 namespace {
 

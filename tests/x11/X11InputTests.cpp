@@ -10,7 +10,7 @@ using platform::MouseEventType;
 using platform::Point;
 using platform::TapEvent;
 using platform::TapEventType;
-using namespace x11test;
+using namespace tilary::xtest;
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(backend->x11->isConnected());
     }
     std::unique_ptr<Backend> backend;
-    XDriver x;
+    XClient x;
 };
 
 TEST_F(X11Input, RawMouseEventsReachGlobalMonitorsWithThePointerPosition) {
@@ -44,22 +44,22 @@ TEST_F(X11Input, RawMouseEventsReachGlobalMonitorsWithThePointerPosition) {
             [&] { return !events.empty() && events.back().type == type && events.back().locationAX == at; });
     };
 
-    x.motion(100, 120);
+    x.input.motion(100, 120);
     EXPECT_TRUE(last(MouseEventType::mouseMoved, {100, 120}));
     EXPECT_EQ(input.pointerLocation(), (Point{100, 120}));
-    x.button(1, true);
+    x.input.button(1, true);
     EXPECT_TRUE(last(MouseEventType::leftMouseDown, {100, 120}));
     EXPECT_EQ(input.pressedMouseButtons(), platform::mouseButton::left);
-    x.motion(300, 320);
+    x.input.motion(300, 320);
     EXPECT_TRUE(last(MouseEventType::leftMouseDragged, {300, 320}));
-    x.button(1, false);
+    x.input.button(1, false);
     EXPECT_TRUE(last(MouseEventType::leftMouseUp, {300, 320}));
     EXPECT_EQ(input.pressedMouseButtons(), 0u);
     EXPECT_EQ(local, 0) << "our own windows cannot be told apart: everything is global";
 
     input.removeMouseMonitor(*id);
     auto seen = events.size();
-    x.motion(50, 50);
+    x.input.motion(50, 50);
     backend->settle();
     EXPECT_EQ(events.size(), seen);
 }
@@ -74,28 +74,29 @@ TEST_F(X11Input, AHotKeyPressedReachesItsHandlerWhateverTheLockKeys) {
     EXPECT_FALSE(keys.registerHotKey(123, control | option, [] {})) << "one owner per combination";
     EXPECT_FALSE(keys.registerHotKey(999, control, [] {})) << "no such key";
 
-    x.tapKeys({kControlL, kAltL}, kLeft);
+    x.input.pressKeys({kControlL, kAltL, kLeft});
     EXPECT_TRUE(backend->waitFor([&] { return left == 1; }));
-    x.tapKeys({kSuperL, kAltL}, 'w');
+    x.input.pressKeys({kSuperL, kAltL, 'w'});
     EXPECT_TRUE(backend->waitFor([&] { return switcher == 1; }));
 
     // With NumLock (and CapsLock) on, the same keys still fire.
-    x.tapKeys({}, kNumLock);
-    x.tapKeys({}, kCapsLock);
-    ASSERT_EQ(x.modifierState() & (XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK), XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK);
-    x.tapKeys({kControlL, kAltL}, kLeft);
+    x.input.pressKeys({kNumLock});
+    x.input.pressKeys({kCapsLock});
+    ASSERT_EQ(x.input.modifierState() & (XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK),
+              XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK);
+    x.input.pressKeys({kControlL, kAltL, kLeft});
     EXPECT_TRUE(backend->waitFor([&] { return left == 2; }));
-    x.tapKeys({}, kNumLock);
-    x.tapKeys({}, kCapsLock);
+    x.input.pressKeys({kNumLock});
+    x.input.pressKeys({kCapsLock});
 
     // Other modifiers are another combination.
-    x.tapKeys({kControlL}, kLeft);
+    x.input.pressKeys({kControlL, kLeft});
     backend->settle();
     backend->settle();
     EXPECT_EQ(left, 2);
     keys.unregisterHotKey(*leftId);
     keys.unregisterHotKey(*leftId);
-    x.tapKeys({kControlL, kAltL}, kLeft);
+    x.input.pressKeys({kControlL, kAltL, kLeft});
     backend->settle();
     EXPECT_EQ(left, 2);
 }
@@ -103,16 +104,16 @@ TEST_F(X11Input, AHotKeyPressedReachesItsHandlerWhateverTheLockKeys) {
 TEST_F(X11Input, AHotKeyHeldByAnotherClientIsRefusedAndTheOthersStand) {
     // Another client owns Control+Alt+D on the root.
     auto cookie = xcb_grab_key_checked(x.c(), 0, x.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
-                                       x.keycode('d'), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                       x.input.keycode('d'), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     ASSERT_EQ(xcb_request_check(x.c(), cookie), nullptr);
     auto& keys = backend->x11->desktop().hotKeys;
     using namespace platform::carbonModifier;
     int f = 0;
     EXPECT_FALSE(keys.registerHotKey(2, control | option, [] {}));       // D
     ASSERT_TRUE(keys.registerHotKey(3, control | option, [&] { ++f; })); // F
-    x.tapKeys({kControlL, kAltL}, 'f');
+    x.input.pressKeys({kControlL, kAltL, 'f'});
     EXPECT_TRUE(backend->waitFor([&] { return f == 1; }));
-    xcb_ungrab_key(x.c(), x.keycode('d'), x.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    xcb_ungrab_key(x.c(), x.input.keycode('d'), x.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
     x.sync();
     EXPECT_TRUE(keys.registerHotKey(2, control | option, [] {})) << "free again";
 }
@@ -138,9 +139,9 @@ TEST_F(X11Input, TheRightTapSwallowsAPressInTheDockAreaAndReplaysOneElsewhere) {
     });
     ASSERT_TRUE(tap);
     auto click = [&](int px, int py) {
-        x.motion(px, py);
-        x.button(3, true);
-        x.button(3, false);
+        x.input.motion(px, py);
+        x.input.button(3, true);
+        x.input.button(3, false);
         auto before = seen.size();
         return backend->waitFor([&] { return seen.size() >= before + 2; });
     };
@@ -162,18 +163,18 @@ TEST_F(X11Input, TheRightTapSwallowsAPressInTheDockAreaAndReplaysOneElsewhere) {
     EXPECT_EQ(seen[4].locationAX, (Point{450, 400}));
 
     // Modifiers travel in the flags.
-    x.key(kControlL, true);
+    x.input.key(kControlL, true);
     ASSERT_TRUE(click(460, 410));
-    x.key(kControlL, false);
+    x.input.key(kControlL, false);
     EXPECT_EQ(seen[6].flags, platform::modifierFlag::control);
     EXPECT_EQ(win->process->readLine(), "button 3 460 410");
 
     // Disabled, the tap sees nothing and holds nothing up.
     ASSERT_TRUE(d.input.setRightMouseTapEnabled(*tap, false));
     auto count = seen.size();
-    x.motion(470, 420);
-    x.button(3, true);
-    x.button(3, false);
+    x.input.motion(470, 420);
+    x.input.button(3, true);
+    x.input.button(3, false);
     EXPECT_EQ(win->process->readLine(), "button 3 470 420");
     backend->settle();
     EXPECT_EQ(seen.size(), count);

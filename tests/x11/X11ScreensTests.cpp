@@ -7,7 +7,7 @@ using platform::Rect;
 using platform::ScreenInfo;
 using platform::WindowRef;
 using platform::WorkspaceEvent;
-using namespace x11test;
+using namespace tilary::xtest;
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
     static bool xrandr(std::vector<std::string> args) {
         args.insert(args.begin(), "xrandr");
         ChildProcess p(args);
-        return p.waitExit();
+        return p.waitForExit().has_value();
     }
     std::unique_ptr<TestWindow> open(std::vector<std::string> args) {
         auto w = startTestClient(args);
@@ -91,12 +91,12 @@ TEST_F(X11Screens, MonitorsRemovedAddedAndResizedAreReportedOnceEach) {
     auto& ws = backend->x11->desktop().workspace;
     int reports = 0;
     ws.addObserver(WorkspaceEvent::screenParametersDidChange, [&](const auto&) { ++reports; });
-    XDriver x;
+    XClient x;
     // The window manager reacts to each change too (its desktop geometry follows the root);
     // waiting for it makes sure every event of the change has reached the backend.
     auto settledAt = [&](std::uint32_t w, std::uint32_t h) {
         return backend->waitFor([&] {
-            return x.rootProperty("_NET_DESKTOP_GEOMETRY") == std::vector<std::uint32_t>{w, h};
+            return x.windows.rootProperty("_NET_DESKTOP_GEOMETRY") == std::vector<std::uint32_t>{w, h};
         });
     };
 

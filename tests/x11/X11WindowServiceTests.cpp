@@ -9,7 +9,7 @@
 
 using platform::Rect;
 using namespace tilary;
-using namespace x11test;
+using namespace tilary::xtest;
 namespace calc = tilary::WindowLayoutCalculator;
 
 namespace {
@@ -165,7 +165,7 @@ TEST_F(X11WindowService, AFocusedWindowThatIsMinimizedComesBack) {
     EXPECT_TRUE(service->focusApplication(w->pid()));
     EXPECT_TRUE(backend->waitFor([&] { return ax.readMinimized({w->pid(), w->window}) == false; }));
     EXPECT_TRUE(service->closeFocusedWindow(w->pid()));
-    EXPECT_TRUE(w->process->waitExit());
+    EXPECT_TRUE(w->process->waitForExit());
 }
 
 } // namespace

@@ -9,7 +9,8 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 using platform::WindowRef;
-using namespace x11test;
+using namespace tilary::xtest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST_F(X11Windows, XtermResizesInWholeCellsAndReportsItsRealFrame) {
     ASSERT_TRUE(ax.writeSize(*win, *s));
     EXPECT_EQ(ax.readSize(*win), s);
     xterm.signal(SIGTERM);
-    xterm.waitExit();
-    waitUnmanaged(static_cast<xcb_window_t>(win->id));
+    xterm.waitForExit();
+    XClient().waitUntilUnmanaged(static_cast<xcb_window_t>(win->id));
 }
 
 TEST_F(X11Windows, AMaximizedWindowIsRestoredBeforeItMoves) {
@@ -124,14 +125,15 @@ TEST_F(X11Windows, AMaximizedWindowIsRestoredBeforeItMoves) {
     EXPECT_GT(big->width, 2000) << "starts maximized";
     Rect target{300, 200, 800, 600};
     EXPECT_EQ(place(*w, target), target);
-    XDriver x;
+    XClient x;
     // The maximized states are gone.
     auto* r = xcb_get_property_reply(
-        x.c(), xcb_get_property(x.c(), 0, w->window, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 16), nullptr);
+        x.c(), xcb_get_property(x.c(), 0, w->window, x.atoms["_NET_WM_STATE"], XCB_ATOM_ATOM, 0, 16),
+        nullptr);
     ASSERT_TRUE(r);
     auto* states = static_cast<xcb_atom_t*>(xcb_get_property_value(r));
     for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-        EXPECT_NE(states[i], x.atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+        EXPECT_NE(states[i], x.atoms["_NET_WM_STATE_MAXIMIZED_VERT"]);
     std::free(r);
     (void)ax;
 }
@@ -175,7 +177,7 @@ TEST_F(X11Windows, CloseButtonClosesTheWindow) {
     auto w = open({"--title", "closing"});
     ASSERT_TRUE(w);
     ASSERT_TRUE(backend->desktop().accessibility.pressCloseButton(ref(*w)));
-    EXPECT_TRUE(w->process->waitExit()) << "the client got WM_DELETE_WINDOW and quit";
+    EXPECT_TRUE(w->process->waitForExit()) << "the client got WM_DELETE_WINDOW and quit";
     EXPECT_TRUE(backend->waitFor([&] { return !backend->desktop().accessibility.readTitle(ref(*w)); }));
 }
 
@@ -214,13 +216,13 @@ TEST_F(X11Windows, ListsWindowsFrontToBackWithOuterBounds) {
 
 TEST_F(X11Windows, AWindowDestroyedBetweenReadAndWriteFailsCleanly) {
     // Our own window, so that the test decides the moment it goes away.
-    XDriver x;
+    XClient x;
     xcb_window_t w = xcb_generate_id(x.c());
     std::uint32_t values[] = {0};
     xcb_create_window(x.c(), XCB_COPY_FROM_PARENT, w, x.root(), 10, 10, 300, 200, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
     std::uint32_t pid = static_cast<std::uint32_t>(getpid());
-    xcb_change_property(x.c(), XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(x.c(), XCB_PROP_MODE_REPLACE, w, x.atoms["_NET_WM_PID"], XCB_ATOM_CARDINAL, 32, 1,
                         &pid);
     xcb_map_window(x.c(), w);
     x.sync();
@@ -254,13 +256,13 @@ TEST_F(X11Windows, AWriteWithoutAnAnswerReturnsWithinTheBound) {
     // not stop while it holds the server grabbed (then nobody gets answers): try again until free.
     pid_t wm = session().windowManagerPid();
     ASSERT_GT(wm, 0);
-    XDriver x;
+    XClient x;
     bool stopped = false;
     for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
         kill(wm, SIGSTOP);
         // Requests it sent before it stopped (a server grab among them) are handled a little
         // later: a few round trips make sure the server stays free.
-        stopped = x.syncWithin(0.2) && x.syncWithin(0.2) && x.syncWithin(0.2);
+        stopped = x.syncWithin(200ms) && x.syncWithin(200ms) && x.syncWithin(200ms);
         if (!stopped) kill(wm, SIGCONT);
     }
     ASSERT_TRUE(stopped);
@@ -295,7 +297,7 @@ TEST_F(X11Windows, NotificationsForAMovedAndADestroyedWindow) {
 
     // Moved by someone else: the notification comes from the frame's ConfigureNotify.
     ChildProcess mover({"xdotool", "windowmove", std::to_string(w->window), "321", "222"});
-    ASSERT_TRUE(mover.waitExit());
+    ASSERT_TRUE(mover.waitForExit());
     ASSERT_TRUE(backend->waitFor([&] {
         return std::count(windowNotes.begin(), windowNotes.end(), AccessibilityNotification::windowMoved) > 0;
     }));

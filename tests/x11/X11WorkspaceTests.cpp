@@ -12,7 +12,7 @@ using platform::ActivationPolicy;
 using platform::ProcessId;
 using platform::WorkspaceEvent;
 using platform::WorkspaceNotification;
-using namespace x11test;
+using namespace tilary::xtest;
 namespace fs = std::filesystem;
 
 namespace {
@@ -160,8 +160,8 @@ TEST_F(X11Workspace, ChangingTheVirtualDesktopIsReportedAndHidesTheOtherDesktops
     auto d = backend->desktop();
     int changes = 0;
     d.workspace.addObserver(WorkspaceEvent::activeSpaceDidChange, [&](const auto&) { ++changes; });
-    ChildProcess({"wmctrl", "-n", "2"}).waitExit();
-    ChildProcess({"wmctrl", "-s", "1"}).waitExit();
+    ChildProcess({"wmctrl", "-n", "2"}).waitForExit();
+    ChildProcess({"wmctrl", "-s", "1"}).waitForExit();
     // Changing the number of desktops may be reported too; what counts is a report for the switch.
     ASSERT_TRUE(backend->waitFor([&] {
         auto current = d.windowList.onScreenWindows();
@@ -173,9 +173,9 @@ TEST_F(X11Workspace, ChangingTheVirtualDesktopIsReportedAndHidesTheOtherDesktops
     ASSERT_TRUE(list);
     EXPECT_TRUE(
         std::none_of(list->begin(), list->end(), [&](const auto& e) { return e.number == a->window; }));
-    ChildProcess({"wmctrl", "-s", "0"}).waitExit();
+    ChildProcess({"wmctrl", "-s", "0"}).waitForExit();
     ASSERT_TRUE(backend->waitFor([&] { return changes > afterSwitch; }));
-    ChildProcess({"wmctrl", "-n", "1"}).waitExit();
+    ChildProcess({"wmctrl", "-n", "1"}).waitForExit();
 }
 
 TEST_F(X11Workspace, LaunchingRunsTheEntrysCommandWithoutAShell) {

@@ -1,4 +1,4 @@
-// A small X client for the X11 tests: one top-level window whose title, class, type, size hints,
+// A small X client for the X tests: one top-level window whose title, class, type, size hints,
 // process id, strut and initial state are set from the command line. It prints "window 0x..." once
 // the window exists and "mapped" once it is on screen; with --report it prints each button press
 // ("button N X Y", root coordinates). It closes on WM_DELETE_WINDOW and exits when the server goes.
