@@ -59,6 +59,12 @@ TilaryTray::TilaryTray(Describe describe)
     icon_->setToolTip(
         QString::fromUtf8(menuBarExtraTitle.data(), static_cast<qsizetype>(menuBarExtraTitle.size())));
     menu_->setTitle(icon_->toolTip());
+    // Qt's xcb plugin publishes the menu's window type only when the attribute changes on an
+    // existing native window; without this the menu is typed NORMAL, and window managers,
+    // compositors and tests cannot tell it from an ordinary window.
+    menu_->winId();
+    menu_->setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu, false);
+    menu_->setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu, true);
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { rebuild(); });
     icon_->setContextMenu(menu_.get());
     // A click opens the menu too, like a menu-bar extra; the context-menu request is Qt's own.
