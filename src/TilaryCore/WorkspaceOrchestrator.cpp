@@ -1,6 +1,6 @@
 #include "TilaryCore/WorkspaceOrchestrator.h"
-#include "KelKit/KelXdgFolders.h"
 
+#include "KelKit/KelXdgFolders.h"
 #include "Platform/Desktop.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaStoreCoding.h"
@@ -223,9 +223,7 @@ WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirecto
     load(wallClock ? wallClock : WallClock([] { return std::chrono::system_clock::now(); }));
 }
 
-WorkspaceOrchestrator::~WorkspaceOrchestrator() {
-    *alive_ = false;
-}
+WorkspaceOrchestrator::~WorkspaceOrchestrator() = default;
 
 void WorkspaceOrchestrator::load(const WallClock& wallClock) {
     std::lock_guard guard(lock_);
@@ -363,17 +361,12 @@ void WorkspaceOrchestrator::applyProfile(const WorkspaceProfile& profile,
                                          AccessibilityWindowService& windowService,
                                          const platform::Desktop& desktop, ApplyCompletion completion) {
     auto task = std::make_shared<ApplyTask>(profile, windowService, desktop, std::move(completion));
-    std::weak_ptr<bool> alive = alive_;
-    desktop.loop.post([this, alive, task, &windowService] {
-        auto store = alive.lock();
-        if (!store || !*store) {
-            task->finish();
-            return;
-        }
+    // False once the store is gone; the task still reports then, with nothing applied.
+    auto started = lifetime_.guard([this, task, &windowService] {
         auto displays = windowService.connectedDisplays();
         if (displays.empty()) {
             task->finish();
-            return;
+            return true;
         }
         double outerPadding = 0;
         {
@@ -381,6 +374,10 @@ void WorkspaceOrchestrator::applyProfile(const WorkspaceProfile& profile,
             outerPadding = snapshot_.settings.outerPadding;
         }
         task->start(std::move(displays), outerPadding);
+        return true;
+    });
+    desktop.loop.post([task, started] {
+        if (!started()) task->finish();
     });
 }
 
