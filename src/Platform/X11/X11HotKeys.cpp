@@ -20,7 +20,7 @@ constexpr std::uint16_t kRelevant = xModifier::shift | xModifier::control | xMod
 } // namespace
 
 X11HotKeys::X11HotKeys(X11Session& session) : s_(session) {
-    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+    dispatching_ = s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
 }
 
 X11HotKeys::~X11HotKeys() {
@@ -190,13 +190,12 @@ void X11HotKeys::dispatch(const xcb_generic_event_t& e) {
         if ((k.state & kRelevant) != r.modifiers) continue;
         if (std::find(r.keycodes.begin(), r.keycodes.end(), k.detail) == r.keycodes.end()) continue;
         // Looked up when the task runs: a registration removed in between is not called.
-        HotKeyRegistrationId hit = id;
-        // The weak handler also tells whether we still exist: it dies with its registration.
-        s_.loop().post([this, hit, alive = std::weak_ptr<PressedHandler>(r.handler)] {
-            if (alive.expired()) return;
+        s_.loop().post(lifetime_.guard([this, hit = id] {
             auto it = registrations_.find(hit);
-            if (it != registrations_.end()) (*it->second.handler)();
-        });
+            if (it == registrations_.end()) return;
+            auto handler = it->second.handler; // the handler may unregister itself
+            (*handler)();
+        }));
         return;
     }
 }

@@ -5,6 +5,7 @@
 // mapping change re-reads the map and grabs every registration again.
 
 #include "Platform/HotKeyPort.h"
+#include "Platform/Lifetime.h"
 #include "Platform/X11/X11Session.h"
 
 #include <map>
@@ -54,6 +55,8 @@ private:
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<xcb_keysym_t> keysyms_;
     std::uint16_t numLockMask_ = 0;
+    Subscription dispatching_;
+    Lifetime lifetime_; // last: dies first
 };
 
 } // namespace platform::x11
