@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Session.h"
 
+#include <cstdio>
 #include <xcb/randr.h>
 #include <xcb/xinput.h>
 
@@ -63,6 +64,14 @@ bool X11Session::usable() {
 
 std::string X11Session::failureText() {
     return conn_.failureText();
+}
+
+void X11Session::notice(const std::string& text) {
+    if (!noticed_.insert(text).second) return;
+    if (noticeHandler_)
+        noticeHandler_(text);
+    else
+        std::fprintf(stderr, "X11 backend: %s\n", text.c_str());
 }
 
 void X11Session::checkLost() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     // Runs once, on the main loop, after the connection broke (never for a connection that never came up).
     void setConnectionLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
     bool connectionLost() const { return lostReported_; }
+    // Where conditions go that lose a feature but stop nothing (a missing extension), each text
+    // once; without a handler they go to standard error.
+    void setNoticeHandler(std::function<void(const std::string&)> handler) {
+        noticeHandler_ = std::move(handler);
+    }
+    void notice(const std::string& text);
 
     // An EWMH window manager announces itself on the root window. Cached; the cache is dropped when
     // the announcement changes or the window manager's check window goes away.
@@ -95,6 +102,8 @@ private:
     LoopHandle watch_;
     LoopHandle hook_;
     std::function<void()> lostHandler_;
+    std::function<void(const std::string&)> noticeHandler_;
+    std::set<std::string> noticed_;
     bool lostReported_ = false;
     bool everUsable_ = false;
     int draining_ = 0;
