@@ -3,20 +3,19 @@
 namespace kel {
 
 KelGlobalHotkeyManager::KelGlobalHotkeyManager(platform::HotKeyPort& hotKeys, platform::MainLoop& loop)
-    : hotKeys_(hotKeys), loop_(loop), self_(std::make_shared<KelGlobalHotkeyManager*>(this)) {}
+    : hotKeys_(hotKeys), loop_(loop) {}
 
 KelGlobalHotkeyManager::~KelGlobalHotkeyManager() {
     unregisterAll();
-    *self_ = nullptr;
 }
 
 std::optional<std::uint32_t> KelGlobalHotkeyManager::registerHotkey(const KelHotkeyDescriptor& descriptor,
                                                                     Action action) {
     const std::uint32_t id = nextID_++;
-    std::weak_ptr<KelGlobalHotkeyManager*> weakSelf = self_;
-    const auto ref = hotKeys_.registerHotKey(descriptor.keyCode, descriptor.carbonModifiers, [weakSelf, id] {
-        if (const auto self = weakSelf.lock(); self && *self) (*self)->handlePress({signature, id});
-    });
+    const auto ref =
+        hotKeys_.registerHotKey(descriptor.keyCode, descriptor.carbonModifiers, lifetime_.guard([this, id] {
+            handlePress({signature, id});
+        }));
     if (!ref) return std::nullopt;
     hotKeyRefs_[id] = *ref;
     handlers_[id] = std::move(action);
@@ -40,17 +39,14 @@ void KelGlobalHotkeyManager::unregisterAll() {
 
 bool KelGlobalHotkeyManager::handlePress(KelHotkeyIdentifier identifier) {
     if (identifier.signature != signature) return false;
-    std::weak_ptr<KelGlobalHotkeyManager*> weakSelf = self_;
     const std::uint32_t id = identifier.id;
     // Looked up when the task runs, so a shortcut removed in between does nothing.
-    loop_.post([weakSelf, id] {
-        const auto self = weakSelf.lock();
-        if (!self || !*self) return;
-        const auto it = (*self)->handlers_.find(id);
-        if (it == (*self)->handlers_.end()) return;
+    loop_.post(lifetime_.guard([this, id] {
+        const auto it = handlers_.find(id);
+        if (it == handlers_.end()) return;
         const Action action = it->second; // the action may unregister itself
         action();
-    });
+    }));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "KelKit/KelHotkeyDescriptor.h"
 #include "Platform/HotKeyPort.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <cstdint>
@@ -55,8 +56,7 @@ private:
     std::uint32_t nextID_ = 1;
     std::map<std::uint32_t, platform::HotKeyRegistrationId> hotKeyRefs_;
     std::map<std::uint32_t, Action> handlers_;
-    // Lets port callbacks and queued tasks notice that the manager is gone.
-    std::shared_ptr<KelGlobalHotkeyManager*> self_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace kel

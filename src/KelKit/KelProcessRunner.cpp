@@ -411,12 +411,28 @@ KelProcessRunner::Outcome KelProcessRunner::run(const KelProcessRequest& request
     return KelProcessResult{exitCode, buffer.out(), buffer.err()};
 }
 
-void KelProcessRunner::runAsync(platform::MainLoop& loop, KelProcessRequest request,
-                                std::function<void(Outcome)> completion) {
-    std::thread([&loop, request = std::move(request), completion = std::move(completion)]() mutable {
+KelProcessRunner::KelProcessRunner(platform::MainLoop& loop) : delivery_(std::make_shared<Delivery>()) {
+    delivery_->loop = &loop;
+}
+
+KelProcessRunner::~KelProcessRunner() {
+    std::lock_guard lock(delivery_->mutex);
+    delivery_->loop = nullptr;
+}
+
+void KelProcessRunner::runAsync(KelProcessRequest request, std::function<void(Outcome)> completion) {
+    // The guard covers a completion already posted when the runner goes; it is checked on the
+    // main thread, where the completion runs.
+    auto deliver = lifetime_.guard([completion = std::move(completion)](Outcome outcome) {
+        if (completion) completion(std::move(outcome));
+    });
+    // Detached rather than joined: a tool that outlives us must not hold up quitting.
+    std::thread([delivery = delivery_, request = std::move(request), deliver = std::move(deliver)]() mutable {
         Outcome outcome = run(request);
-        loop.post([completion = std::move(completion), outcome = std::move(outcome)]() mutable {
-            if (completion) completion(std::move(outcome));
+        std::lock_guard lock(delivery->mutex);
+        if (!delivery->loop) return;
+        delivery->loop->post([deliver = std::move(deliver), outcome = std::move(outcome)]() mutable {
+            deliver(std::move(outcome));
         });
     }).detach();
 }

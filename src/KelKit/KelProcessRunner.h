@@ -7,6 +7,7 @@
 
 #include "KelKit/KelLanguage.h"
 #include "KelKit/KelResult.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <cstddef>
@@ -120,6 +121,15 @@ class KelProcessRunner {
 public:
     using Outcome = KelResult<KelProcessResult, KelProcessError>;
 
+    // Delivers runAsync's completions to `loop`, which must outlive the runner.
+    explicit KelProcessRunner(platform::MainLoop& loop);
+    // Completions not delivered yet are dropped. Runs still going are neither waited for nor stopped
+    // (the tool may be a program the user keeps, such as the browser a URL opened): each finishes on
+    // its own thread and posts nothing.
+    ~KelProcessRunner();
+    KelProcessRunner(const KelProcessRunner&) = delete;
+    KelProcessRunner& operator=(const KelProcessRunner&) = delete;
+
     // Blocks the calling thread until the tool exits. A non-zero exit status is a result, not an
     // error; errors are `cancelled` (before launch, or when the token was cancelled by the time
     // the tool exited) and `launchFailed`.
@@ -131,14 +141,23 @@ public:
                        std::shared_ptr<KelProcessCancellation> cancellation = nullptr,
                        std::function<void(std::string_view)> onOutput = nullptr);
 
-    // Runs the tool on a background thread and posts `completion` to `loop` when it is done, so
-    // the main thread never waits for a child. `loop` must outlive the run.
-    static void runAsync(platform::MainLoop& loop, KelProcessRequest request,
-                         std::function<void(Outcome)> completion);
+    // Runs the tool on a background thread and posts `completion` to the loop when it is done, so
+    // the main thread never waits for a child. Main thread only. A completion dropped because the
+    // runner is gone is destroyed on the run's thread.
+    void runAsync(KelProcessRequest request, std::function<void(Outcome)> completion);
 
     // The absolute path of `name` in the folders of PATH (absolute entries only), or nothing. For
     // the kit's own fixed helper names, never for outside input.
     static std::optional<std::filesystem::path> findExecutable(std::string_view name);
+
+private:
+    // What the run threads post through; the loop is cleared, under the lock, when the runner goes.
+    struct Delivery {
+        std::mutex mutex;
+        platform::MainLoop* loop = nullptr;
+    };
+    std::shared_ptr<Delivery> delivery_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace kel

@@ -146,7 +146,7 @@ void TilaViewModel::logKitLaunch(std::string_view name) {
 // ===== Start-up =====
 
 TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOptions options)
-    : desktop_(desktop), self_(std::make_shared<TilaViewModel*>(this)), permissions_(desktop.accessibility),
+    : desktop_(desktop), permissions_(desktop.accessibility),
       loginItem_(options.launchAtLogin ? *options.launchAtLogin : kel::KelLaunchAtLogin::mainApp()),
       permissionResetTool_(options.permissionResetTool),
       appVersion_(kel::KelAppVersion::current(bundleOf(options), fallbackVersion, fallbackBuild)),
@@ -166,8 +166,8 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
     logger_.setSystemPort(&desktop.system);
     reloadState();
 
-    menuBarOrganizer_.onToggle = weakly([](TilaViewModel& vm, bool collapsed) {
-        vm.publish(vm.isMenuBarCollapsed_, collapsed, TilaPublishedField::isMenuBarCollapsed);
+    menuBarOrganizer_.onToggle = lifetime_.guard([this](bool collapsed) {
+        publish(isMenuBarCollapsed_, collapsed, TilaPublishedField::isMenuBarCollapsed);
     });
     if (settings_.enableMenuBarSeparator)
         menuBarOrganizer_.install(settings_.hideMenuBarItemsByDefault);
@@ -187,7 +187,7 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
 }
 
 TilaViewModel::~TilaViewModel() {
-    self_.reset();
+    lifetime_.end();
     permissionPollTimer_.cancel();
     if (activeAppObserver_) desktop_.workspace.removeObserver(*activeAppObserver_);
 }
@@ -196,35 +196,30 @@ void TilaViewModel::setupInteractiveOverlays() {
     // Of the overlay step only the display topology service exists so far; the other controllers
     // are absent and their commands act accordingly.
     auto topology = std::make_unique<DisplayTopologyService>(windowService_, desktop_);
-    topology->onTopologyChanged = weakly(
-        [](TilaViewModel& vm, const std::string& signature, const std::vector<DisplayGeometry>& displays) {
-            vm.publish(vm.displays_, displays, TilaPublishedField::displays);
-            vm.publish(vm.currentDisplaySignature_, signature, TilaPublishedField::currentDisplaySignature);
-            vm.logger_.info("Display topology changed -> " + signature + " (" +
-                                std::to_string(displays.size()) + " displays)",
-                            "display");
-            if (!vm.settings_.enableAutoDisplayProfiles) return;
-            auto profile = vm.orchestrator_.profileBound(signature);
+    topology->onTopologyChanged =
+        lifetime_.guard([this](const std::string& signature, const std::vector<DisplayGeometry>& displays) {
+            publish(displays_, displays, TilaPublishedField::displays);
+            publish(currentDisplaySignature_, signature, TilaPublishedField::currentDisplaySignature);
+            logger_.info("Display topology changed -> " + signature + " (" + std::to_string(displays.size()) +
+                             " displays)",
+                         "display");
+            if (!settings_.enableAutoDisplayProfiles) return;
+            auto profile = orchestrator_.profileBound(signature);
             if (!profile) return;
-            vm.logger_.info("Auto-applying workspace '" + profile->name + "' for monitor setup " + signature,
-                            "workspace");
-            vm.desktop_.loop.post(
-                vm.weakly([profile = *profile](TilaViewModel& owner) { owner.applyProfile(profile); }));
+            logger_.info("Auto-applying workspace '" + profile->name + "' for monitor setup " + signature,
+                         "workspace");
+            desktop_.loop.post(lifetime_.guard([this, profile = *profile] { applyProfile(profile); }));
         });
     topology->start();
     displayTopologyService_ = std::move(topology);
 }
 
 void TilaViewModel::setupDragMonitor() {
-    auto monitor =
-        std::make_unique<DragSnapMonitor>(desktop_, windowService_, [alive = std::weak_ptr(self_)] {
-            auto self = alive.lock();
-            return self ? (*self)->settings_ : TilaSettings{};
-        });
+    auto monitor = std::make_unique<DragSnapMonitor>(desktop_, windowService_,
+                                                     lifetime_.guard([this] { return settings_; }));
     // No snap preview overlay yet: previews are not drawn.
     monitor->onPreviewChanged = [](std::optional<WindowSnapPreset>, std::optional<Rect>) {};
-    monitor->onCommitSnap =
-        weakly([](TilaViewModel& vm, WindowSnapPreset preset) { vm.snapFrontmost(preset); });
+    monitor->onCommitSnap = lifetime_.guard([this](WindowSnapPreset preset) { snapFrontmost(preset); });
     // No zones dock yet: it never opens.
     monitor->onTopDockDragUpdate = [](Point, const DisplayGeometry&, bool) { return false; };
     monitor->onTopDockCommitIfHovered = [] { return false; };
@@ -233,15 +228,12 @@ void TilaViewModel::setupDragMonitor() {
 }
 
 void TilaViewModel::setupAutoRules() {
-    auto service =
-        std::make_unique<AppAutoRuleService>(windowService_, desktop_, [alive = std::weak_ptr(self_)] {
-            auto self = alive.lock();
-            if (!self) return AppAutoRuleInputs{false, {}, TilaSettings{}};
-            const TilaViewModel& vm = **self;
-            return AppAutoRuleInputs{vm.settings_.enableAutoAppRules, vm.autoRules_, vm.settings_};
-        });
-    service->onRuleApplied = weakly([](TilaViewModel& vm, const std::string& name, WindowSnapPreset preset) {
-        vm.showToast(name + " \u2192 " + preset.title(vm.language_), false);
+    // Once the view model is gone the service reads the default inputs, which are disabled.
+    auto service = std::make_unique<AppAutoRuleService>(windowService_, desktop_, lifetime_.guard([this] {
+        return AppAutoRuleInputs{settings_.enableAutoAppRules, autoRules_, settings_};
+    }));
+    service->onRuleApplied = lifetime_.guard([this](const std::string& name, WindowSnapPreset preset) {
+        showToast(name + " \u2192 " + preset.title(language_), false);
     });
     service->start();
     autoRuleService_ = std::move(service);
@@ -250,7 +242,7 @@ void TilaViewModel::setupAutoRules() {
 void TilaViewModel::registerGlobalHotkeys() {
     for (auto& shortcut : globalShortcuts()) {
         auto registered = hotkeyManager_.registerHotkey(
-            shortcut.descriptor, weakly([command = shortcut.command](TilaViewModel& vm) { command(vm); }));
+            shortcut.descriptor, lifetime_.guard([this, command = shortcut.command] { command(*this); }));
         if (registered) continue;
         // A shortcut the desktop refuses would otherwise do nothing without a trace.
         if (std::find(refusedShortcuts_.begin(), refusedShortcuts_.end(), shortcut.descriptor) !=
@@ -266,19 +258,17 @@ void TilaViewModel::registerGlobalHotkeys() {
 void TilaViewModel::startPermissionAndAppObservers() {
     activeAppObserver_ = desktop_.workspace.addObserver(
         platform::WorkspaceEvent::didActivateApplication,
-        weakly([](TilaViewModel& vm, const platform::WorkspaceNotification& note) {
+        lifetime_.guard([this](const platform::WorkspaceNotification& note) {
             if (!note.application) return;
             const auto& app = *note.application;
             if (app.activationPolicy != platform::ActivationPolicy::regular) return;
-            if (app.applicationId == vm.desktop_.workspace.ownApplicationId()) return;
-            vm.desktop_.loop.post(
-                vm.weakly([pid = app.pid](TilaViewModel& owner) { owner.lastExternalPID_ = pid; }));
+            if (app.applicationId == desktop_.workspace.ownApplicationId()) return;
+            desktop_.loop.post(lifetime_.guard([this, pid = app.pid] { lastExternalPID_ = pid; }));
         }));
     // Runs for the life of the view model: it notices a revocation as well as a grant.
-    permissionPollTimer_ = desktop_.loop.every(
-        permissionPollInterval, weakly([](TilaViewModel& vm) {
-            vm.desktop_.loop.post(vm.weakly([](TilaViewModel& owner) { owner.checkAccessibilityLive(); }));
-        }));
+    permissionPollTimer_ = desktop_.loop.every(permissionPollInterval, lifetime_.guard([this] {
+        desktop_.loop.post(lifetime_.guard([this] { checkAccessibilityLive(); }));
+    }));
 }
 
 // ===== Change signal =====
@@ -303,9 +293,9 @@ void TilaViewModel::notify(TilaPublishedField field) {
     }
 }
 
-std::function<void()> TilaViewModel::weakAction(std::function<void(TilaViewModel&)> fn) const {
-    return weakly([fn = std::move(fn)](TilaViewModel& vm) {
-        if (fn) fn(vm);
+std::function<void()> TilaViewModel::weakAction(std::function<void(TilaViewModel&)> fn) {
+    return lifetime_.guard([this, fn = std::move(fn)] {
+        if (fn) fn(*this);
     });
 }
 
@@ -386,12 +376,11 @@ void TilaViewModel::showToast(std::string message, bool isError) {
     notify(TilaPublishedField::toast);
     // Only the toast it was started for may be cleared: a newer one keeps its full time, also when
     // it repeats the same text.
-    auto expire = [generation](TilaViewModel& vm) {
-        if (vm.toastGeneration_ != generation) return;
-        vm.toastMessage_.reset();
-        vm.notify(TilaPublishedField::toast);
-    };
-    desktop_.loop.after(toastDuration, weakly(expire));
+    desktop_.loop.after(toastDuration, lifetime_.guard([this, generation] {
+        if (toastGeneration_ != generation) return;
+        toastMessage_.reset();
+        notify(TilaPublishedField::toast);
+    }));
 }
 
 void TilaViewModel::toggleLanguage() {
@@ -410,7 +399,7 @@ void TilaViewModel::setLaunchAtLogin(bool enabled) {
 }
 
 void TilaViewModel::applicationDidBecomeActive() {
-    desktop_.loop.post(weakly([](TilaViewModel& vm) { vm.checkAccessibilityLive(); }));
+    desktop_.loop.post(lifetime_.guard([this] { checkAccessibilityLive(); }));
 }
 
 } // namespace tilary

@@ -22,6 +22,7 @@
 #include "KelKit/Localization/KelLanguagePreference.h"
 #include "KelKit/Localization/KelLocalizationStore.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "Tilary/TilaTab.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
@@ -171,7 +172,7 @@ public:
     // Unknown ids are ignored; safe from inside an observer.
     void removeChangeObserver(ObserverId id);
     // A closure that runs fn on this view model, and does nothing once it is gone.
-    std::function<void()> weakAction(std::function<void(TilaViewModel&)> fn) const;
+    std::function<void()> weakAction(std::function<void(TilaViewModel&)> fn);
 
     // ===== Published fields =====
     TilaTab selectedTab() const { return selectedTab_; }
@@ -277,11 +278,8 @@ private:
 
     void notify(TilaPublishedField field);
     template <class T> void publish(T& field, T value, TilaPublishedField name);
-    template <class Fn> auto weakly(Fn fn) const;
 
     platform::Desktop desktop_;
-    // Closures handed out hold this weakly; it dies first in the destructor.
-    std::shared_ptr<TilaViewModel*> self_;
     struct ObserverEntry {
         ObserverId id;
         std::shared_ptr<ChangeObserver> observer;
@@ -326,19 +324,13 @@ private:
     std::optional<ProcessId> lastExternalPID_;
     kel::KelPermissionPromptLedger permissionPromptLedger_;
     std::vector<kel::KelHotkeyDescriptor> refusedShortcuts_;
+    platform::Lifetime lifetime_; // last, and ended first in the destructor
 };
 
 template <class T> void TilaViewModel::publish(T& field, T value, TilaPublishedField name) {
     if (field == value) return;
     field = std::move(value);
     notify(name);
-}
-
-// Wraps fn(viewModel, args...) so that it runs only while the view model exists.
-template <class Fn> auto TilaViewModel::weakly(Fn fn) const {
-    return [alive = std::weak_ptr<TilaViewModel*>(self_), fn = std::move(fn)](auto&&... args) {
-        if (auto self = alive.lock()) fn(**self, std::forward<decltype(args)>(args)...);
-    };
 }
 
 } // namespace tilary

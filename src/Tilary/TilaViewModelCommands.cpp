@@ -128,9 +128,9 @@ void TilaViewModel::snapWindowPID(ProcessId pid, WindowSnapPreset preset,
         return;
     }
     // An unhidden or de-miniaturised window is still settling; moving it now would be undone.
-    desktop_.loop.after(restoredSnapDelay, weakly([pid, preset, targetDisplayIndex](TilaViewModel& vm) {
-                            vm.finishPresetSnap(pid, preset, targetDisplayIndex, ", restored=true)");
-                        }));
+    desktop_.loop.after(restoredSnapDelay, lifetime_.guard([this, pid, preset, targetDisplayIndex] {
+        finishPresetSnap(pid, preset, targetDisplayIndex, ", restored=true)");
+    }));
 }
 
 void TilaViewModel::finishPresetSnap(ProcessId pid, WindowSnapPreset preset,
@@ -294,23 +294,21 @@ void TilaViewModel::toggleWindowSwitcher() {
 // ===== Workspaces =====
 
 void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
-    desktop_.loop.post(weakly([profile](TilaViewModel& vm) {
-        vm.orchestrator_.applyProfile(
-            profile, vm.windowService_, vm.desktop_,
-            vm.weakly([name = profile.name](TilaViewModel& owner, int count) {
-                owner.reloadState();
+    desktop_.loop.post(lifetime_.guard([this, profile] {
+        orchestrator_.applyProfile(
+            profile, windowService_, desktop_, lifetime_.guard([this, name = profile.name](int count) {
+                reloadState();
                 if (count < 1) {
-                    owner.showToast(
-                        owner.t("Check Accessibility permission or running apps",
+                    showToast(t("Check Accessibility permission or running apps",
                                 "Eri\u015filebilirlik iznini veya a\u00e7\u0131k uygulamalar\u0131 "
                                 "kontrol edin"),
-                        true);
+                              true);
                     return;
                 }
                 const std::string n = std::to_string(count);
-                owner.showToast(owner.t("Applied '" + name + "' to " + n + " window(s)",
-                                        "'" + name + "' " + n + " pencereye uyguland\u0131"),
-                                false);
+                showToast(t("Applied '" + name + "' to " + n + " window(s)",
+                            "'" + name + "' " + n + " pencereye uyguland\u0131"),
+                          false);
             }));
     }));
 }

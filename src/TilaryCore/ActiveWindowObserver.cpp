@@ -60,14 +60,8 @@ ActiveWindowObserver::ActiveWindowObserver(const platform::Desktop& desktop,
     : desktop_(desktop), windowService_(windowService) {}
 
 ActiveWindowObserver::~ActiveWindowObserver() {
-    lifetime_.reset();
+    lifetime_.end();
     stop();
-}
-
-template <class... Args, class Fn> std::function<void(Args...)> ActiveWindowObserver::guarded(Fn fn) {
-    return [weak = std::weak_ptr<int>(lifetime_), fn = std::move(fn)](Args... args) {
-        if (auto alive = weak.lock()) fn(args...);
-    };
 }
 
 // ----- start and stop ----------------------------------------------------------------------------
@@ -78,7 +72,7 @@ void ActiveWindowObserver::start() {
     installWorkspaceObservers();
     installMouseMonitors();
     attachAXObserverToFrontmostApp();
-    watchdogTimer_ = desktop_.loop.every(watchdogInterval, guarded<>([this] { handleWatchdogTick(); }));
+    watchdogTimer_ = desktop_.loop.every(watchdogInterval, lifetime_.guard([this] { handleWatchdogTick(); }));
 }
 
 void ActiveWindowObserver::stop() {
@@ -102,14 +96,13 @@ void ActiveWindowObserver::stop() {
 void ActiveWindowObserver::installWorkspaceObservers() {
     for (auto event : kWorkspaceEvents)
         workspaceObservers_.push_back(desktop_.workspace.addObserver(
-            event, guarded<const WorkspaceNotification&>(
-                       [this, event](const WorkspaceNotification&) { handleWorkspace(event); })));
+            event, lifetime_.guard([this, event](const WorkspaceNotification&) { handleWorkspace(event); })));
 }
 
 void ActiveWindowObserver::installMouseMonitors() {
     auto add = [&](MonitorScope scope, MouseEventType type, auto handler) {
         if (auto id = desktop_.input.addMouseMonitor(scope, platform::maskOf(type),
-                                                     guarded<const MouseEvent&>(std::move(handler))))
+                                                     lifetime_.guard(std::move(handler))))
             mouseMonitors_.push_back(*id);
     };
     add(MonitorScope::global, MouseEventType::leftMouseDown,
@@ -161,8 +154,7 @@ void ActiveWindowObserver::attachAXObserverToFrontmostApp() {
 void ActiveWindowObserver::attachAXObserver(std::int32_t pid) {
     detachAXObserver();
     if (!isGranted()) return;
-    auto handler = guarded<AccessibilityNotification>(
-        [this](AccessibilityNotification name) { handleAXNotification(name); });
+    auto handler = lifetime_.guard([this](AccessibilityNotification name) { handleAXNotification(name); });
     auto application = desktop_.accessibility.observeApplication(pid, kApplicationNotifications, handler);
     if (!application) return;
     std::optional<platform::AccessibilityObservationId> window;
@@ -236,7 +228,7 @@ void ActiveWindowObserver::hideNowForMotion() {
 
 void ActiveWindowObserver::scheduleSettle(double delay, bool fadeIn) {
     cancelSettle();
-    settleTimer_ = desktop_.loop.after(delay, guarded<>([this, fadeIn] { settleTimerFired(fadeIn); }));
+    settleTimer_ = desktop_.loop.after(delay, lifetime_.guard([this, fadeIn] { settleTimerFired(fadeIn); }));
 }
 
 void ActiveWindowObserver::cancelSettle() {

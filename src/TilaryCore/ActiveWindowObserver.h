@@ -8,6 +8,7 @@
 // notifications and refreshes the pill while nothing moves. Main loop only.
 
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 
 #include <cstdint>
@@ -107,12 +108,9 @@ private:
     bool paused() const;
     bool leftButtonPressed() const;
     bool isGranted() const;
-    // Wraps fn so that it runs only while this observer exists.
-    template <class... Args, class Fn> std::function<void(Args...)> guarded(Fn fn);
 
     platform::Desktop desktop_;
     AccessibilityWindowService& windowService_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     std::optional<platform::AccessibilityObservationId> applicationObservation_;
     std::optional<platform::AccessibilityObservationId> windowObservation_;
@@ -133,6 +131,7 @@ private:
     bool isHiddenForMotion_ = false;
     double lastMotionTimestamp_ = 0;
     bool isRunning_ = false;
+    platform::Lifetime lifetime_; // last, and ended first in the destructor
 };
 
 } // namespace tilary

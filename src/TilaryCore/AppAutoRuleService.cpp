@@ -11,28 +11,25 @@ namespace calc = WindowLayoutCalculator;
 AppAutoRuleService::AppAutoRuleService(AccessibilityWindowService& windowService,
                                        const platform::Desktop& desktop, RulesProvider rulesProvider)
     : windowService_(windowService), workspace_(desktop.workspace), loop_(desktop.loop),
-      rulesProvider_(std::move(rulesProvider)), self_(std::make_shared<AppAutoRuleService*>(this)) {}
+      rulesProvider_(std::move(rulesProvider)) {}
 
 AppAutoRuleService::~AppAutoRuleService() {
     stop();
-    *self_ = nullptr;
 }
 
 void AppAutoRuleService::start() {
     stop();
-    std::weak_ptr<AppAutoRuleService*> weakSelf = self_;
     observer_ = workspace_.addObserver(platform::WorkspaceEvent::didActivateApplication,
-                                       [weakSelf](const platform::WorkspaceNotification& note) {
-                                           auto self = weakSelf.lock();
-                                           if (!self || !*self || !note.application) return;
+                                       lifetime_.guard([this](const platform::WorkspaceNotification& note) {
+                                           if (!note.application) return;
                                            const auto& app = *note.application;
                                            if (!app.applicationId || app.applicationId->empty()) return;
                                            const auto& bundleID = *app.applicationId;
                                            auto appName = app.localizedName && !app.localizedName->empty()
                                                               ? *app.localizedName
                                                               : bundleID;
-                                           (*self)->handleActivation(app.pid, bundleID, appName);
-                                       });
+                                           handleActivation(app.pid, bundleID, appName);
+                                       }));
 }
 
 void AppAutoRuleService::stop() {
@@ -57,14 +54,11 @@ void AppAutoRuleService::handleActivation(std::int32_t pid, const std::string& b
     // activation.
     appliedPIDs_.insert(pid);
 
-    std::weak_ptr<AppAutoRuleService*> weakSelf = self_;
-    loop_.after(placementDelay, [weakSelf, pid, rule = *rule, settings = inputs.settings, appName] {
-        auto self = weakSelf.lock();
-        if (!self || !*self) return;
-        AppAutoRuleService& service = **self;
-        if (!service.place(pid, rule, settings)) return;
-        if (service.onRuleApplied) service.onRuleApplied(appName, rule.preset);
-    });
+    loop_.after(placementDelay,
+                lifetime_.guard([this, pid, rule = *rule, settings = inputs.settings, appName] {
+                    if (!place(pid, rule, settings)) return;
+                    if (onRuleApplied) onRuleApplied(appName, rule.preset);
+                }));
 }
 
 bool AppAutoRuleService::place(std::int32_t pid, const AppAutoPlacementRule& rule,

@@ -4,6 +4,7 @@
 // the provider at each use; this service never stores them. Main thread only.
 
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
 #include "TilaryCore/TilaSettings.h"
@@ -75,8 +76,7 @@ private:
     RulesProvider rulesProvider_;
     std::optional<platform::WorkspaceObserverId> observer_;
     std::set<std::int32_t> appliedPIDs_;
-    // Lets the notification handler and pending placements notice that the service is gone.
-    std::shared_ptr<AppAutoRuleService*> self_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace tilary

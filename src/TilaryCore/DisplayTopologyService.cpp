@@ -6,12 +6,10 @@ namespace tilary {
 
 DisplayTopologyService::DisplayTopologyService(const AccessibilityWindowService& windowService,
                                                const platform::Desktop& desktop)
-    : windowService_(windowService), workspace_(desktop.workspace), loop_(desktop.loop),
-      self_(std::make_shared<DisplayTopologyService*>(this)) {}
+    : windowService_(windowService), workspace_(desktop.workspace), loop_(desktop.loop) {}
 
 DisplayTopologyService::~DisplayTopologyService() {
     stop();
-    *self_ = nullptr;
 }
 
 std::string DisplayTopologyService::currentSignature() const {
@@ -21,12 +19,9 @@ std::string DisplayTopologyService::currentSignature() const {
 void DisplayTopologyService::start() {
     stop();
     lastSignature_ = currentSignature();
-    std::weak_ptr<DisplayTopologyService*> weakSelf = self_;
-    observer_ = workspace_.addObserver(platform::WorkspaceEvent::screenParametersDidChange,
-                                       [weakSelf](const platform::WorkspaceNotification&) {
-                                           if (auto self = weakSelf.lock(); self && *self)
-                                               (*self)->scheduleSettleCheck();
-                                       });
+    observer_ = workspace_.addObserver(
+        platform::WorkspaceEvent::screenParametersDidChange,
+        lifetime_.guard([this](const platform::WorkspaceNotification&) { scheduleSettleCheck(); }));
 }
 
 void DisplayTopologyService::stop() {
@@ -38,10 +33,7 @@ void DisplayTopologyService::stop() {
 
 void DisplayTopologyService::scheduleSettleCheck() {
     debounceTimer_.cancel();
-    std::weak_ptr<DisplayTopologyService*> weakSelf = self_;
-    debounceTimer_ = loop_.after(settleDelay, [weakSelf] {
-        if (auto self = weakSelf.lock(); self && *self) (*self)->settleCheck();
-    });
+    debounceTimer_ = loop_.after(settleDelay, lifetime_.guard([this] { settleCheck(); }));
 }
 
 void DisplayTopologyService::settleCheck() {

@@ -3,6 +3,7 @@
 // settled. Topologies are compared by their signature, so changes that only move reserved areas
 // (a panel appearing, a dock resizing) are not reported. Main thread only.
 
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/WorkspacePort.h"
 #include "TilaryCore/AccessibilityWindowService.h"
@@ -55,8 +56,7 @@ private:
     std::optional<platform::WorkspaceObserverId> observer_;
     platform::LoopHandle debounceTimer_;
     std::string lastSignature_;
-    // Lets the notification handler and the timer notice that the service is gone.
-    std::shared_ptr<DisplayTopologyService*> self_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace tilary

@@ -48,23 +48,18 @@ std::string standardizedLocation(std::string_view location) {
 DockRightClickInterceptor::DockRightClickInterceptor(const AccessibilityWindowService& windowService,
                                                      const platform::Desktop& desktop)
     : windowService_(windowService), accessibility_(desktop.accessibility), workspace_(desktop.workspace),
-      input_(desktop.input), loop_(desktop.loop), permissions_(desktop.accessibility),
-      self_(std::make_shared<DockRightClickInterceptor*>(this)) {}
+      input_(desktop.input), loop_(desktop.loop), permissions_(desktop.accessibility) {}
 
 DockRightClickInterceptor::~DockRightClickInterceptor() {
     stop();
-    *self_ = nullptr;
 }
 
 bool DockRightClickInterceptor::start() {
     stop();
     isEnabled_ = true;
     if (!permissions_.isAccessibilityGranted(false)) return false;
-    std::weak_ptr<DockRightClickInterceptor*> weakSelf = self_;
-    tap_ = input_.installRightMouseTap([weakSelf](const platform::TapEvent& event) {
-        auto self = weakSelf.lock();
-        return self && *self && (*self)->handleTapEvent(event);
-    });
+    tap_ = input_.installRightMouseTap(
+        lifetime_.guard([this](const platform::TapEvent& event) { return handleTapEvent(event); }));
     return tap_.has_value();
 }
 
@@ -109,12 +104,10 @@ bool DockRightClickInterceptor::handleRightMouseDown(const platform::TapEvent& e
     suppressNextRightMouseUp_ = true;
     // The menu runs its own tracking loop; opening it inside the tap handler would hold the
     // pointer frozen until it closes.
-    std::weak_ptr<DockRightClickInterceptor*> weakSelf = self_;
-    loop_.post([weakSelf, hit = resolved->first, item = resolved->second, point = event.locationAX] {
-        auto self = weakSelf.lock();
-        if (!self || !*self || !(*self)->onRightClickRunningDockApp) return;
-        (*self)->onRightClickRunningDockApp(hit, item, point);
-    });
+    loop_.post(
+        lifetime_.guard([this, hit = resolved->first, item = resolved->second, point = event.locationAX] {
+            if (onRightClickRunningDockApp) onRightClickRunningDockApp(hit, item, point);
+        }));
     return true;
 }
 

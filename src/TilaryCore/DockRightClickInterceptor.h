@@ -7,6 +7,7 @@
 
 #include "KelKit/KelPermissionCenter.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/DockAppHit.h"
 
@@ -82,8 +83,7 @@ private:
     std::optional<platform::RightMouseTapId> tap_;
     bool suppressNextRightMouseUp_ = false;
     bool isEnabled_ = false;
-    // Lets the tap handler and queued reports notice that the interceptor is gone.
-    std::shared_ptr<DockRightClickInterceptor*> self_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace tilary

@@ -32,7 +32,7 @@ DragSnapMonitor::DragSnapMonitor(const platform::Desktop& desktop, Accessibility
     : desktop_(desktop), windowService_(windowService), settingsProvider_(std::move(settingsProvider)) {}
 
 DragSnapMonitor::~DragSnapMonitor() {
-    lifetime_.reset();
+    lifetime_.end();
     for (auto id : std::exchange(monitors_, {}))
         desktop_.input.removeMouseMonitor(id);
 }
@@ -41,10 +41,7 @@ void DragSnapMonitor::start() {
     stop();
     isRunning_ = true;
     auto add = [&](MonitorScope scope, MouseEventType type, auto handler) {
-        auto guardedHandler = [weak = std::weak_ptr<int>(lifetime_), handler](const MouseEvent& e) {
-            if (auto alive = weak.lock()) handler(e);
-        };
-        if (auto id = desktop_.input.addMouseMonitor(scope, platform::maskOf(type), guardedHandler))
+        if (auto id = desktop_.input.addMouseMonitor(scope, platform::maskOf(type), lifetime_.guard(handler)))
             monitors_.push_back(*id);
     };
     add(MonitorScope::global, MouseEventType::leftMouseDown,

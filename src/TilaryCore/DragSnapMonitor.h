@@ -9,6 +9,7 @@
 // 35 ms; afterwards a drag event costs no accessibility call at all. Main loop only.
 
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/TilaSettings.h"
@@ -83,7 +84,6 @@ private:
     platform::Desktop desktop_;
     AccessibilityWindowService& windowService_;
     SettingsProvider settingsProvider_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     bool isRunning_ = false;
     std::vector<platform::MouseMonitorId> monitors_;
@@ -92,6 +92,7 @@ private:
     std::optional<WindowSnapPreset> activePreset_;
     std::optional<DisplayGeometry> activeDisplay_;
     bool isTopDockOpen_ = false;
+    platform::Lifetime lifetime_; // last, and ended first in the destructor
 };
 
 } // namespace tilary

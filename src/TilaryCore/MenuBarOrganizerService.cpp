@@ -4,12 +4,10 @@ namespace tilary {
 
 using platform::StatusItemPort;
 
-MenuBarOrganizerService::MenuBarOrganizerService(StatusItemPort& statusItems)
-    : statusItems_(statusItems), self_(std::make_shared<MenuBarOrganizerService*>(this)) {}
+MenuBarOrganizerService::MenuBarOrganizerService(StatusItemPort& statusItems) : statusItems_(statusItems) {}
 
 MenuBarOrganizerService::~MenuBarOrganizerService() {
     uninstall();
-    *self_ = nullptr;
 }
 
 bool MenuBarOrganizerService::install(bool collapsedInitially) {
@@ -24,10 +22,7 @@ bool MenuBarOrganizerService::install(bool collapsedInitially) {
 
     // An item without a button refuses these; it is kept all the same, only undecorated.
     statusItems_.setImage(*toggle, expandedToggleSymbol, installedToggleDescription);
-    std::weak_ptr<MenuBarOrganizerService*> weakSelf = self_;
-    statusItems_.setAction(*toggle, [weakSelf] {
-        if (auto self = weakSelf.lock(); self && *self) (*self)->handleToggleClick();
-    });
+    statusItems_.setAction(*toggle, lifetime_.guard([this] { handleToggleClick(); }));
     statusItems_.setToolTip(*toggle, toggleToolTip);
 
     statusItems_.setTitle(*spacer, dividerTitle);

@@ -4,6 +4,7 @@
 // far that it pushes them out of view, expanding shrinks it back so they return. Knows nothing of
 // settings: the owner installs it and listens to onToggle. Main thread only.
 
+#include "Platform/Lifetime.h"
 #include "Platform/StatusItemPort.h"
 
 #include <functional>
@@ -59,8 +60,7 @@ private:
     std::optional<platform::StatusItemId> spacerItem_;
     bool isCollapsed_ = false;
     bool isInstalled_ = false;
-    // Lets the toggle's action notice that the service is gone.
-    std::shared_ptr<MenuBarOrganizerService*> self_;
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace tilary

@@ -178,9 +178,7 @@ WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirecto
     load(wallClock ? wallClock : WallClock([] { return std::chrono::system_clock::now(); }));
 }
 
-WorkspaceOrchestrator::~WorkspaceOrchestrator() {
-    *alive_ = false;
-}
+WorkspaceOrchestrator::~WorkspaceOrchestrator() = default;
 
 void WorkspaceOrchestrator::load(const WallClock& wallClock) {
     std::lock_guard guard(lock_);
@@ -317,17 +315,12 @@ void WorkspaceOrchestrator::applyProfile(const WorkspaceProfile& profile,
                                          AccessibilityWindowService& windowService,
                                          const platform::Desktop& desktop, ApplyCompletion completion) {
     auto task = std::make_shared<ApplyTask>(profile, windowService, desktop, std::move(completion));
-    std::weak_ptr<bool> alive = alive_;
-    desktop.loop.post([this, alive, task, &windowService] {
-        auto store = alive.lock();
-        if (!store || !*store) {
-            task->finish();
-            return;
-        }
+    // False once the store is gone; the task still reports then, with nothing applied.
+    auto started = lifetime_.guard([this, task, &windowService] {
         auto displays = windowService.connectedDisplays();
         if (displays.empty()) {
             task->finish();
-            return;
+            return true;
         }
         double outerPadding = 0;
         {
@@ -335,6 +328,10 @@ void WorkspaceOrchestrator::applyProfile(const WorkspaceProfile& profile,
             outerPadding = snapshot_.settings.outerPadding;
         }
         task->start(std::move(displays), outerPadding);
+        return true;
+    });
+    desktop.loop.post([task, started] {
+        if (!started()) task->finish();
     });
 }
 

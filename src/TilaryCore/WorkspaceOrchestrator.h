@@ -11,6 +11,7 @@
 // changed and the next successful save writes all of it. A folder that cannot be created leaves a
 // store that works in memory only.
 
+#include "Platform/Lifetime.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/ManagedWindowInfo.h"
@@ -104,8 +105,7 @@ private:
     std::filesystem::path stateURL_;
     mutable std::mutex lock_;
     TilaStoreSnapshot snapshot_;
-    // Tasks on the main loop hold this weakly and stand down once the store is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::Lifetime lifetime_; // last: dies first
 };
 
 } // namespace tilary

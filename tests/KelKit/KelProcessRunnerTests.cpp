@@ -2,7 +2,9 @@
 #include "KelKit/KelTextUtil.h"
 #include "KelServicesTestSupport.h"
 
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -159,8 +161,8 @@ TEST(KelProcessRunner, CancellingWhileRunningTerminatesTheChild) {
         if (seen.find('\n') != std::string::npos) token->cancel();
     };
     std::optional<KelProcessRunner::Outcome> result;
-    KelProcessRunner::runAsync(loop, request,
-                               [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
+    KelProcessRunner runner(loop);
+    runner.runAsync(request, [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
 
     ASSERT_TRUE(loop.waitForPosts(1)) << "the child was not terminated";
     loop.runPending();
@@ -174,8 +176,9 @@ TEST(KelProcessRunner, CancellingWhileRunningTerminatesTheChild) {
 TEST(KelProcessRunner, AGrandchildHoldingThePipesDoesNotKeepTheRunWaiting) {
     SignallingLoop loop;
     std::optional<KelProcessRunner::Outcome> result;
-    KelProcessRunner::runAsync(loop, shell("sleep 600 & echo $!"),
-                               [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
+    KelProcessRunner runner(loop);
+    runner.runAsync(shell("sleep 600 & echo $!"),
+                    [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
     const bool finished = loop.waitForPosts(1);
     loop.runPending();
     ASSERT_TRUE(finished && result && *result);
@@ -186,13 +189,56 @@ TEST(KelProcessRunner, AGrandchildHoldingThePipesDoesNotKeepTheRunWaiting) {
 TEST(KelProcessRunner, RunAsyncDeliversOnTheLoop) {
     SignallingLoop loop;
     std::optional<KelProcessRunner::Outcome> result;
-    KelProcessRunner::runAsync(loop, shell("printf done"),
-                               [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
+    KelProcessRunner runner(loop);
+    runner.runAsync(shell("printf done"), [&](KelProcessRunner::Outcome o) { result.emplace(std::move(o)); });
     ASSERT_TRUE(loop.waitForPosts(1));
     EXPECT_FALSE(result); // not before the loop runs the completion
     loop.runPending();
     ASSERT_TRUE(result && *result);
     EXPECT_EQ((*result)->standardOutput, "done");
+}
+
+// Tells the test when the last copy of a completion is gone, on whichever thread that happens.
+class DropSignal {
+public:
+    explicit DropSignal(std::promise<void>& dropped) : dropped_(dropped) {}
+    DropSignal(const DropSignal&) = delete;
+    DropSignal& operator=(const DropSignal&) = delete;
+    ~DropSignal() { dropped_.set_value(); }
+
+private:
+    std::promise<void>& dropped_;
+};
+
+TEST(KelProcessRunner, ARunnerDestroyedWhileARunGoesOnPostsNothingAndLeavesTheRunAlone) {
+    auto loop = std::make_unique<SignallingLoop>();
+    auto runner = std::make_unique<KelProcessRunner>(*loop);
+    auto token = std::make_shared<KelProcessCancellation>();
+    auto request = shell("exec sleep 600");
+    request.cancellation = token;
+    std::promise<void> dropped;
+    auto signal = std::make_shared<DropSignal>(dropped);
+    bool called = false;
+    runner->runAsync(request, [&called, signal](KelProcessRunner::Outcome) { called = true; });
+    signal.reset();
+    runner.reset();
+    EXPECT_FALSE(token->isCancelled()) << "the runner's end does not stop the tool";
+    loop.reset(); // the run must not post into the loop that is gone
+    token->cancel();
+    ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the run did not finish";
+    EXPECT_FALSE(called);
+}
+
+TEST(KelProcessRunner, ACompletionPostedBeforeTheRunnerWentDoesNotRun) {
+    SignallingLoop loop;
+    auto runner = std::make_unique<KelProcessRunner>(loop);
+    bool called = false;
+    runner->runAsync(shell("true"), [&](KelProcessRunner::Outcome) { called = true; });
+    ASSERT_TRUE(loop.waitForPosts(1));
+    runner.reset();
+    loop.runPending();
+    EXPECT_FALSE(called);
 }
 
 TEST(KelProcessRunner, OutputStringsRepairBrokenUtf8) {

@@ -58,11 +58,9 @@ std::string SimCall::describe() const {
     return s;
 }
 
-SimDesktop::SimDesktop(MainLoop& loop) : loop_(loop), alive_(std::make_shared<bool>(true)) {}
+SimDesktop::SimDesktop(MainLoop& loop) : loop_(loop) {}
 
-SimDesktop::~SimDesktop() {
-    *alive_ = false;
-}
+SimDesktop::~SimDesktop() = default;
 
 Desktop SimDesktop::desktop() {
     return Desktop{loop_, *this, *this, *this, *this, *this, *this, *this, *this};
@@ -384,17 +382,11 @@ void SimDesktop::endProcess(ProcessId pid) {
 
 void SimDesktop::postAccessibility(ProcessId pid, std::optional<std::uint64_t> windowId,
                                    AccessibilityNotification name) {
-    std::weak_ptr<bool> alive = alive_;
-    loop_.post([this, alive, pid, windowId, name] {
-        if (auto a = alive.lock(); a && *a) deliverAccessibility(pid, windowId, name);
-    });
+    loop_.post(lifetime_.guard([this, pid, windowId, name] { deliverAccessibility(pid, windowId, name); }));
 }
 
 void SimDesktop::postWorkspace(WorkspaceEvent event, std::optional<ProcessId> pid) {
-    std::weak_ptr<bool> alive = alive_;
-    loop_.post([this, alive, event, pid] {
-        if (auto a = alive.lock(); a && *a) deliverWorkspace(event, pid);
-    });
+    loop_.post(lifetime_.guard([this, event, pid] { deliverWorkspace(event, pid); }));
 }
 
 void SimDesktop::deliverAccessibility(ProcessId pid, std::optional<std::uint64_t> windowId,
@@ -735,10 +727,7 @@ bool SimDesktop::terminateApplication(ProcessId pid) {
     bool ok = app != nullptr;
     record(SimCallKind::workspace, "terminateApplication", pid, 0, "", ok);
     if (ok && !app->refusesTermination) {
-        std::weak_ptr<bool> alive = alive_;
-        loop_.post([this, alive, pid] {
-            if (auto a = alive.lock(); a && *a) endProcess(pid);
-        });
+        loop_.post(lifetime_.guard([this, pid] { endProcess(pid); }));
     }
     return ok;
 }
@@ -778,9 +767,7 @@ bool SimDesktop::launchApplication(std::string_view applicationId, LaunchComplet
     record(SimCallKind::workspace, "launchApplication", 0, 0, std::string(applicationId), ok);
     if (!ok) return false;
     SimInstalledApplication spec = *it;
-    std::weak_ptr<bool> alive = alive_;
-    loop_.after(spec.launchDuration, [this, alive, spec, completion = std::move(completion)] {
-        if (auto a = alive.lock(); !a || !*a) return;
+    loop_.after(spec.launchDuration, lifetime_.guard([this, spec, completion = std::move(completion)] {
         if (!spec.launchSucceeds) {
             if (completion) completion(std::nullopt);
             return;
@@ -807,7 +794,7 @@ bool SimDesktop::launchApplication(std::string_view applicationId, LaunchComplet
             std::rotate(itw, itw + 1, windows_.end());
         }
         if (completion) completion(pid);
-    });
+    }));
     return true;
 }
 

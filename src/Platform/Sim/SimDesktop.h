@@ -9,6 +9,7 @@
 // when the test runs it (runPending() / advance()).
 
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -359,7 +360,6 @@ private:
     void deliverWorkspace(WorkspaceEvent event, std::optional<ProcessId> pid);
 
     MainLoop& loop_;
-    std::shared_ptr<bool> alive_;
     std::vector<SimDisplay> displays_;
     std::vector<SimApplication> apps_; // system order
     std::vector<WindowState> windows_; // front to back
@@ -389,6 +389,7 @@ private:
     std::vector<std::string> openedURLs_;
     std::vector<std::string> revealedFiles_;
     std::vector<SimCall> calls_;
+    Lifetime lifetime_; // last: dies first
 };
 
 } // namespace platform::sim

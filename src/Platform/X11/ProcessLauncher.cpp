@@ -26,10 +26,9 @@ int openPidfd(pid_t pid) {
 
 } // namespace
 
-ProcessLauncher::ProcessLauncher(MainLoop& loop) : loop_(loop), alive_(std::make_shared<bool>(true)) {}
+ProcessLauncher::ProcessLauncher(MainLoop& loop) : loop_(loop) {}
 
 ProcessLauncher::~ProcessLauncher() {
-    *alive_ = false;
     for (auto& [pid, child] : children_) {
         child.watch.cancel();
         if (child.pidfd >= 0) close(child.pidfd);
@@ -72,10 +71,7 @@ std::optional<pid_t> ProcessLauncher::spawn(const std::vector<std::string>& argv
     Child child;
     child.onExit = std::move(onExit);
     child.pidfd = openPidfd(pid);
-    std::weak_ptr<bool> alive = alive_;
-    auto check = [this, alive, pid] {
-        if (auto a = alive.lock(); a && *a) reap(pid);
-    };
+    auto check = lifetime_.guard([this, pid] { reap(pid); });
     // Without pidfd (old kernels) a short poll does the same job.
     child.watch = child.pidfd >= 0 ? loop_.watchReadable(child.pidfd, check) : loop_.every(0.05, check);
     children_.emplace(pid, std::move(child));

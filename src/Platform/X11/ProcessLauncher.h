@@ -3,6 +3,7 @@
 // in its own session with standard input from /dev/null and no descriptor of ours but 0-2; its
 // end is noticed through a pidfd on the main loop (or a short poll where pidfd is missing).
 
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <functional>
@@ -39,8 +40,8 @@ private:
     void reap(pid_t pid);
 
     MainLoop& loop_;
-    std::shared_ptr<bool> alive_;
     std::map<pid_t, Child> children_;
+    Lifetime lifetime_; // last: dies first
 };
 
 } // namespace platform::x11

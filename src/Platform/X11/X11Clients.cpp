@@ -19,8 +19,8 @@ Rect frameOuter(const xcb_configure_notify_event_t& e) {
 } // namespace
 
 X11Clients::X11Clients(X11Session& session) : s_(session) {
-    s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); });
-    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+    preprocessing_ = s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); });
+    dispatching_ = s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
 }
 
 void X11Clients::start() {
@@ -147,8 +147,7 @@ xcb_window_t X11Clients::readActiveWindow() {
 
 void X11Clients::emit(ClientChange::Kind kind, const Client& client) {
     ClientChange change{kind, client.window, client.pid};
-    for (std::size_t i = 0; i < changeHandlers_.size(); ++i)
-        changeHandlers_[i](change);
+    changeHandlers_.notify(change);
 }
 
 void X11Clients::updateHidden(ProcessId pid) {
@@ -166,8 +165,7 @@ void X11Clients::updateHidden(ProcessId pid) {
         return;
     }
     if (!hiddenPids_.insert(pid).second) return;
-    for (std::size_t i = 0; i < hiddenHandlers_.size(); ++i)
-        hiddenHandlers_[i](pid);
+    hiddenHandlers_.notify(pid);
 }
 
 std::optional<Rect> X11Clients::outerFromClientEvent(const Client& c,
@@ -282,8 +280,7 @@ void X11Clients::dispatch(const xcb_generic_event_t& e) {
             else if (pe.atom == a.NET_ACTIVE_WINDOW)
                 refreshActive();
             else if (pe.atom == a.NET_CURRENT_DESKTOP)
-                for (std::size_t i = 0; i < desktopHandlers_.size(); ++i)
-                    desktopHandlers_[i]();
+                desktopHandlers_.notify();
             break;
         }
         if (!find(pe.window)) break;
@@ -343,8 +340,7 @@ void X11Clients::refreshActive() {
     ActiveChange change{active_, activePid_, now, pid};
     active_ = now;
     activePid_ = pid;
-    for (std::size_t i = 0; i < activeHandlers_.size(); ++i)
-        activeHandlers_[i](change);
+    activeHandlers_.notify(change);
 }
 
 void X11Clients::refreshState(xcb_window_t window) {

@@ -100,15 +100,17 @@ public:
     // The active window read from the server now (none: XCB_WINDOW_NONE).
     xcb_window_t readActiveWindow();
 
-    // --- notifications (run during dispatch) ---
-    void onClientChange(std::function<void(const ClientChange&)> fn) {
-        changeHandlers_.push_back(std::move(fn));
+    // --- notifications (run during dispatch; each lasts as long as its Subscription) ---
+    Subscription onClientChange(std::function<void(const ClientChange&)> fn) {
+        return changeHandlers_.add(std::move(fn));
     }
-    void onActiveChange(std::function<void(const ActiveChange&)> fn) {
-        activeHandlers_.push_back(std::move(fn));
+    Subscription onActiveChange(std::function<void(const ActiveChange&)> fn) {
+        return activeHandlers_.add(std::move(fn));
     }
-    void onApplicationHidden(std::function<void(ProcessId)> fn) { hiddenHandlers_.push_back(std::move(fn)); }
-    void onDesktopChange(std::function<void()> fn) { desktopHandlers_.push_back(std::move(fn)); }
+    Subscription onApplicationHidden(std::function<void(ProcessId)> fn) {
+        return hiddenHandlers_.add(std::move(fn));
+    }
+    Subscription onDesktopChange(std::function<void()> fn) { return desktopHandlers_.add(std::move(fn)); }
     // Last known active window and its process, as of the last drain.
     ProcessId activePid() const { return activePid_; }
 
@@ -150,10 +152,11 @@ private:
     xcb_window_t active_ = XCB_WINDOW_NONE;
     ProcessId activePid_ = 0;
     std::set<ProcessId> hiddenPids_;
-    std::vector<std::function<void(const ClientChange&)>> changeHandlers_;
-    std::vector<std::function<void(const ActiveChange&)>> activeHandlers_;
-    std::vector<std::function<void(ProcessId)>> hiddenHandlers_;
-    std::vector<std::function<void()>> desktopHandlers_;
+    CallbackList<const ClientChange&> changeHandlers_;
+    CallbackList<const ActiveChange&> activeHandlers_;
+    CallbackList<ProcessId> hiddenHandlers_;
+    CallbackList<> desktopHandlers_;
+    Subscription preprocessing_, dispatching_;
 };
 
 } // namespace platform::x11

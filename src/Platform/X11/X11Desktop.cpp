@@ -61,6 +61,10 @@ void X11Desktop::setConnectionLostHandler(std::function<void()> handler) {
     session_->setConnectionLostHandler(std::move(handler));
 }
 
+void X11Desktop::setNoticeHandler(std::function<void(const std::string&)> handler) {
+    session_->setNoticeHandler(std::move(handler));
+}
+
 bool X11Desktop::connectionLost() const {
     return session_->connectionLost();
 }

@@ -53,6 +53,9 @@ public:
     // Runs once on the main loop when the X connection breaks; afterwards every call fails cleanly.
     void setConnectionLostHandler(std::function<void()> handler);
     bool connectionLost() const;
+    // Receives, on the main thread, conditions that lose a feature but stop nothing (a missing
+    // extension), each once; without a handler they go to standard error.
+    void setNoticeHandler(std::function<void(const std::string&)> handler);
 
 private:
     MainLoop& loop_;

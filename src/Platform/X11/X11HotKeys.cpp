@@ -3,7 +3,6 @@
 #include "Platform/X11/X11KeyMap.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // xkb.h names a structure field `explicit`, a C++ keyword; rename it for this one include.
 #define explicit explicit_
@@ -20,7 +19,7 @@ constexpr std::uint16_t kRelevant = xModifier::shift | xModifier::control | xMod
 } // namespace
 
 X11HotKeys::X11HotKeys(X11Session& session) : s_(session) {
-    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+    dispatching_ = s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
 }
 
 X11HotKeys::~X11HotKeys() {
@@ -31,21 +30,29 @@ X11HotKeys::~X11HotKeys() {
 }
 
 void X11HotKeys::enableDetectableAutoRepeat() {
-    if (autoRepeatAsked_) return;
-    autoRepeatAsked_ = true;
+    if (autoRepeatAsked_ || !s_.usable()) return;
     // With it, a held key repeats as presses without releases in between, so a held shortcut can be
     // told from a pressed-again one. Without the extension every repeat counts as a new press.
-    std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)> use(
-        xcb_xkb_use_extension_reply(s_.c(), xcb_xkb_use_extension(s_.c(), 1, 0), nullptr), &std::free);
-    if (!use || !use->supported) return;
-    std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> flags(
-        xcb_xkb_per_client_flags_reply(
-            s_.c(),
-            xcb_xkb_per_client_flags(s_.c(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-            nullptr),
-        &std::free);
-    detectableAutoRepeat_ = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+    xcb_connection_t* c = s_.c();
+    // Using an extension the server lacks makes libxcb close the connection: ask first. After the
+    // bounded sync the answer is in, so the lookup below cannot block.
+    xcb_prefetch_extension_data(c, &xcb_xkb_id);
+    if (!s_.conn().sync()) return; // no answer in time: asked again with the next keyboard load
+    autoRepeatAsked_ = true;
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (xkb && xkb->present) {
+        auto use = s_.conn().reply<xcb_xkb_use_extension_reply_t>(
+            xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
+        if (use && use->supported) {
+            constexpr std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+            auto flags = s_.conn().reply<xcb_xkb_per_client_flags_reply_t>(
+                xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
+            detectableAutoRepeat_ = flags && (flags->value & flag);
+        }
+    }
+    if (!detectableAutoRepeat_)
+        s_.notice("the X server offers no detectable key repeat (XKB): a shortcut held down acts again with "
+                  "every key repeat");
 }
 
 void X11HotKeys::loadKeyboard() {
@@ -190,13 +197,12 @@ void X11HotKeys::dispatch(const xcb_generic_event_t& e) {
         if ((k.state & kRelevant) != r.modifiers) continue;
         if (std::find(r.keycodes.begin(), r.keycodes.end(), k.detail) == r.keycodes.end()) continue;
         // Looked up when the task runs: a registration removed in between is not called.
-        HotKeyRegistrationId hit = id;
-        // The weak handler also tells whether we still exist: it dies with its registration.
-        s_.loop().post([this, hit, alive = std::weak_ptr<PressedHandler>(r.handler)] {
-            if (alive.expired()) return;
+        s_.loop().post(lifetime_.guard([this, hit = id] {
             auto it = registrations_.find(hit);
-            if (it != registrations_.end()) (*it->second.handler)();
-        });
+            if (it == registrations_.end()) return;
+            auto handler = it->second.handler; // the handler may unregister itself
+            (*handler)();
+        }));
         return;
     }
 }

@@ -2,9 +2,11 @@
 // System-wide hot keys as passive key grabs on the root window, one per NumLock / CapsLock
 // combination so that the lock keys do not get in the way. A grab another client holds (BadAccess)
 // refuses that registration only. Presses run their handler as a task on the main loop; a keyboard
-// mapping change re-reads the map and grabs every registration again.
+// mapping change re-reads the map and grabs every registration again. A held shortcut acts once
+// where the server has XKB's detectable key repeat; without XKB every repeat acts (noticed once).
 
 #include "Platform/HotKeyPort.h"
+#include "Platform/Lifetime.h"
 #include "Platform/X11/X11Session.h"
 
 #include <map>
@@ -54,6 +56,8 @@ private:
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<xcb_keysym_t> keysyms_;
     std::uint16_t numLockMask_ = 0;
+    Subscription dispatching_;
+    Lifetime lifetime_; // last: dies first
 };
 
 } // namespace platform::x11

@@ -32,8 +32,8 @@ PointerState queryPointer(X11Session& s) {
 } // namespace
 
 X11Input::X11Input(X11Session& session) : s_(session) {
-    s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
-    s_.addDrainEndHook([this] { flushMotion(); });
+    dispatching_ = s_.addListener([this](const xcb_generic_event_t& e) { dispatch(e); });
+    motionFlush_ = s_.addDrainEndHook([this] { flushMotion(); });
 }
 
 X11Input::~X11Input() {

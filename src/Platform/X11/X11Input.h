@@ -57,6 +57,7 @@ private:
     bool leftDown_ = false;
     bool motionPending_ = false;
     bool replayedPress_ = false; // the last right press went on to its window
+    Subscription dispatching_, motionFlush_;
 };
 
 } // namespace platform::x11

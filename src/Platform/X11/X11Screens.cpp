@@ -9,12 +9,12 @@ namespace platform::x11 {
 
 X11Screens::X11Screens(X11Session& session, std::function<void()> onChanged)
     : s_(session), onChanged_(std::move(onChanged)) {
-    s_.addPreprocessor([this](const xcb_generic_event_t& e) {
+    invalidation_ = s_.addPreprocessor([this](const xcb_generic_event_t& e) {
         if (!invalidates(e)) return;
         stale_ = true;
         cache_.reset();
     });
-    s_.addDrainEndHook([this] {
+    reread_ = s_.addDrainEndHook([this] {
         if (!stale_) return;
         stale_ = false;
         auto now = screens();

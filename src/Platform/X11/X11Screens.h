@@ -36,6 +36,7 @@ private:
     std::vector<ScreenInfo> last_;
     std::optional<std::vector<ScreenInfo>> cache_;
     std::map<xcb_atom_t, std::string> atomNames_;
+    Subscription invalidation_, reread_;
 };
 
 } // namespace platform::x11

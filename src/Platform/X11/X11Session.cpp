@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Session.h"
 
+#include <cstdio>
 #include <xcb/randr.h>
 #include <xcb/xinput.h>
 
@@ -9,10 +10,7 @@ X11Session::X11Session(MainLoop& loop, SessionOptions options)
     : loop_(loop), options_(std::move(options)), conn_(options_.displayName, options_.replyTimeout) {
     if (!conn_.isUsable()) return;
     everUsable_ = true;
-    conn_.setPreprocessor([this](const xcb_generic_event_t& e) {
-        for (auto& p : preprocessors_)
-            p(e);
-    });
+    conn_.setPreprocessor([this](const xcb_generic_event_t& e) { preprocessors_.notify(e); });
 
     xcb_connection_t* c = conn_.raw();
     // The extension queries go out together; after the sync their answers are in, so the lookups
@@ -37,7 +35,7 @@ X11Session::X11Session(MainLoop& loop, SessionOptions options)
     }
     setEventMask(root(), XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 
-    addListener([this](const xcb_generic_event_t& e) {
+    wmWatch_ = addListener([this](const xcb_generic_event_t& e) {
         std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_PROPERTY_NOTIFY) {
             const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
@@ -66,6 +64,14 @@ bool X11Session::usable() {
 
 std::string X11Session::failureText() {
     return conn_.failureText();
+}
+
+void X11Session::notice(const std::string& text) {
+    if (!noticed_.insert(text).second) return;
+    if (noticeHandler_)
+        noticeHandler_(text);
+    else
+        std::fprintf(stderr, "X11 backend: %s\n", text.c_str());
 }
 
 void X11Session::checkLost() {
@@ -120,11 +126,8 @@ void X11Session::drain() {
     // Hooks may read replies (and with them more events); a few rounds leave nothing behind.
     for (int round = 0; round < 8; ++round) {
         while (auto e = conn_.nextEvent())
-            for (std::size_t i = 0; i < listeners_.size(); ++i)
-                listeners_[i](*e);
-        if (draining_ == 1)
-            for (std::size_t i = 0; i < drainEndHooks_.size(); ++i)
-                drainEndHooks_[i]();
+            listeners_.notify(*e);
+        if (draining_ == 1) drainEndHooks_.notify();
         conn_.pullAvailable();
         if (!conn_.hasQueuedEvents()) break;
     }

@@ -5,16 +5,21 @@
 //
 // Events are drained when the connection's descriptor wakes the loop and again just before the
 // loop sleeps (events read while waiting for a reply sit in xcb's queue otherwise). Listeners run
-// in registration order for each event, then the drain-end hooks once per drain.
+// in registration order for each event, then the drain-end hooks once per drain. Each registration
+// lasts as long as the Subscription it returns, which its owner keeps as a member; a registration
+// may end while events are being delivered, its own included.
 
+#include "Platform/CallbackList.h"
 #include "Platform/Geometry.h"
 #include "Platform/MainLoop.h"
+#include "Platform/Subscription.h"
 #include "Platform/X11/XcbConnection.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,12 @@ public:
     // Runs once, on the main loop, after the connection broke (never for a connection that never came up).
     void setConnectionLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
     bool connectionLost() const { return lostReported_; }
+    // Where conditions go that lose a feature but stop nothing (a missing extension), each text
+    // once; without a handler they go to standard error.
+    void setNoticeHandler(std::function<void(const std::string&)> handler) {
+        noticeHandler_ = std::move(handler);
+    }
+    void notice(const std::string& text);
 
     // An EWMH window manager announces itself on the root window. Cached; the cache is dropped when
     // the announcement changes or the window manager's check window goes away.
@@ -64,9 +75,12 @@ public:
     int xinputOpcode() const { return xinputOpcode_; }
 
     // --- events ---
-    void addPreprocessor(Listener fn) { preprocessors_.push_back(std::move(fn)); }
-    void addListener(Listener fn) { listeners_.push_back(std::move(fn)); }
-    void addDrainEndHook(std::function<void()> fn) { drainEndHooks_.push_back(std::move(fn)); }
+    // Sees each event the moment it is read, also inside a bounded wait: bookkeeping only, no calls out.
+    Subscription addPreprocessor(Listener fn) { return preprocessors_.add(std::move(fn)); }
+    // Sees each event in order when the main loop drains the connection.
+    Subscription addListener(Listener fn) { return listeners_.add(std::move(fn)); }
+    // Runs once at the end of each drain.
+    Subscription addDrainEndHook(std::function<void()> fn) { return drainEndHooks_.add(std::move(fn)); }
     // Dispatches every event read so far. Safe to call from a listener (it continues the same queue).
     void drain();
 
@@ -88,6 +102,8 @@ private:
     LoopHandle watch_;
     LoopHandle hook_;
     std::function<void()> lostHandler_;
+    std::function<void(const std::string&)> noticeHandler_;
+    std::set<std::string> noticed_;
     bool lostReported_ = false;
     bool everUsable_ = false;
     int draining_ = 0;
@@ -95,9 +111,10 @@ private:
     std::optional<bool> wmCache_;
     double wmCheckedAt_ = 0;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;
-    std::vector<Listener> preprocessors_;
-    std::vector<Listener> listeners_;
-    std::vector<std::function<void()>> drainEndHooks_;
+    CallbackList<const xcb_generic_event_t&> preprocessors_;
+    CallbackList<const xcb_generic_event_t&> listeners_;
+    CallbackList<> drainEndHooks_;
+    Subscription wmWatch_;
 };
 
 } // namespace platform::x11

@@ -79,8 +79,8 @@ FrameRequest frameRequest(const Rect& base, std::optional<Point> position, std::
 
 X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications& apps)
     : s_(session), clients_(clients), apps_(apps) {
-    s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); });
-    clients_.onClientChange([this](const ClientChange& change) {
+    subscriptions_.push_back(s_.addPreprocessor([this](const xcb_generic_event_t& e) { preprocess(e); }));
+    subscriptions_.push_back(clients_.onClientChange([this](const ClientChange& change) {
         using K = ClientChange::Kind;
         switch (change.kind) {
         case K::moved:
@@ -102,17 +102,17 @@ X11Windows::X11Windows(X11Session& session, X11Clients& clients, X11Applications
         case K::added:
             break;
         }
-    });
-    clients_.onActiveChange([this](const ActiveChange& change) {
+    }));
+    subscriptions_.push_back(clients_.onActiveChange([this](const ActiveChange& change) {
         if (change.previousPid != 0 && change.previousPid != change.pid) {
             deliver(change.previousPid, std::nullopt, AccessibilityNotification::applicationDeactivated);
         } else if (change.pid != 0 && change.pid == change.previousPid && change.window != XCB_WINDOW_NONE) {
             deliver(change.pid, std::nullopt, AccessibilityNotification::focusedWindowChanged);
             deliver(change.pid, std::nullopt, AccessibilityNotification::mainWindowChanged);
         }
-    });
-    clients_.onApplicationHidden(
-        [this](ProcessId pid) { deliver(pid, std::nullopt, AccessibilityNotification::applicationHidden); });
+    }));
+    subscriptions_.push_back(clients_.onApplicationHidden(
+        [this](ProcessId pid) { deliver(pid, std::nullopt, AccessibilityNotification::applicationHidden); }));
 }
 
 // ===== trust =====

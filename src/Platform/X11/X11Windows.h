@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -104,6 +105,7 @@ private:
     std::map<AccessibilityObservationId, Observation> observations_;
     std::unordered_map<xcb_window_t, Cached> cache_;
     AccessibilityObservationId nextObservation_ = 1;
+    std::vector<Subscription> subscriptions_; // last: they end first
 };
 
 } // namespace platform::x11

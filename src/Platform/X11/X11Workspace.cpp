@@ -25,24 +25,23 @@ X11Workspace::X11Workspace(X11Session& session, X11Clients& clients, X11Applicat
                            ProcessLauncher& launcher, std::optional<std::string> ownApplicationId,
                            double launchTimeout)
     : s_(session), clients_(clients), apps_(apps), launcher_(launcher),
-      ownApplicationId_(std::move(ownApplicationId)), launchTimeout_(launchTimeout),
-      alive_(std::make_shared<bool>(true)) {
-    clients_.onActiveChange([this](const ActiveChange& change) {
+      ownApplicationId_(std::move(ownApplicationId)), launchTimeout_(launchTimeout) {
+    subscriptions_.push_back(clients_.onActiveChange([this](const ActiveChange& change) {
         if (change.previousPid == change.pid) return;
         if (change.previousPid != 0)
             notify(WorkspaceEvent::didDeactivateApplication, infoOrLast(change.previousPid));
         if (change.pid != 0) notify(WorkspaceEvent::didActivateApplication, infoOrLast(change.pid));
-    });
-    clients_.onApplicationHidden(
-        [this](ProcessId pid) { notify(WorkspaceEvent::didHideApplication, infoOrLast(pid)); });
-    clients_.onDesktopChange([this] { notify(WorkspaceEvent::activeSpaceDidChange, std::nullopt); });
-    clients_.onClientChange([this](const ClientChange& change) {
+    }));
+    subscriptions_.push_back(clients_.onApplicationHidden(
+        [this](ProcessId pid) { notify(WorkspaceEvent::didHideApplication, infoOrLast(pid)); }));
+    subscriptions_.push_back(
+        clients_.onDesktopChange([this] { notify(WorkspaceEvent::activeSpaceDidChange, std::nullopt); }));
+    subscriptions_.push_back(clients_.onClientChange([this](const ClientChange& change) {
         if (change.kind == ClientChange::Kind::added) clientAdded(change.window, change.pid);
-    });
+    }));
 }
 
 X11Workspace::~X11Workspace() {
-    *alive_ = false;
     for (auto& [id, launch] : launches_)
         launch.timeout.cancel();
 }
@@ -267,36 +266,31 @@ bool X11Workspace::launchApplication(std::string_view applicationId, LaunchCompl
     Launch& launch = launches_[id];
     launch.applicationId = entry->id;
     launch.completion = std::move(completion);
-    std::weak_ptr<bool> alive = alive_;
     auto argv = splitExec(entry->exec);
     if (argv) {
-        launch.pid =
-            launcher_.spawn(*argv, entry->workingDirectory, [this, alive, id](pid_t pid, int status) {
-                if (auto a = alive.lock(); !a || !*a) return;
-                launchedIds_.erase(pid);
-                auto it = launches_.find(id);
-                if (it == launches_.end()) return;
-                it->second.exited = true;
-                // A launcher that exits cleanly may have handed over to another process: keep waiting
-                // for a window of the application until the timeout.
-                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) finishLaunch(id, std::nullopt);
-            });
+        auto onExit = lifetime_.guard([this, id](pid_t pid, int status) {
+            launchedIds_.erase(pid);
+            auto it = launches_.find(id);
+            if (it == launches_.end()) return;
+            it->second.exited = true;
+            // A launcher that exits cleanly may have handed over to another process: keep waiting
+            // for a window of the application until the timeout.
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) finishLaunch(id, std::nullopt);
+        });
+        launch.pid = launcher_.spawn(*argv, entry->workingDirectory, std::move(onExit));
     }
     if (launch.pid) {
         launchedIds_[*launch.pid] = entry->id;
     } else {
-        s_.loop().post([this, alive, id] {
-            if (auto a = alive.lock(); a && *a) finishLaunch(id, std::nullopt);
-        });
+        s_.loop().post(lifetime_.guard([this, id] { finishLaunch(id, std::nullopt); }));
         return true;
     }
-    launch.timeout = s_.loop().after(launchTimeout_, [this, alive, id] {
-        if (auto a = alive.lock(); !a || !*a) return;
+    launch.timeout = s_.loop().after(launchTimeout_, lifetime_.guard([this, id] {
         auto it = launches_.find(id);
         if (it == launches_.end()) return;
         // Still running without a window: the launch worked; a launcher that exited left nothing.
         finishLaunch(id, it->second.exited ? std::nullopt : std::optional<ProcessId>(*it->second.pid));
-    });
+    }));
     return true;
 }
 
@@ -323,10 +317,8 @@ void X11Workspace::finishLaunch(std::uint64_t id, std::optional<ProcessId> resul
     if (result && launchedIds_.size() < 256) launchedIds_[*result] = launch.applicationId;
     if (!launch.completion) return;
     // Completions run as their own loop task: they may call back into the ports freely.
-    std::weak_ptr<bool> alive = alive_;
-    s_.loop().post([alive, completion = std::move(launch.completion), result] {
-        if (auto a = alive.lock(); a && *a) completion(result);
-    });
+    s_.loop().post(
+        lifetime_.guard([completion = std::move(launch.completion), result] { completion(result); }));
 }
 
 // ===== this process =====

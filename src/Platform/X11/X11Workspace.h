@@ -6,6 +6,7 @@
 // other means). Launching runs a desktop entry's command without a shell and completes when the
 // application shows a window (or its process ends), within the launch timeout.
 
+#include "Platform/Lifetime.h"
 #include "Platform/WorkspacePort.h"
 #include "Platform/X11/ProcessLauncher.h"
 #include "Platform/X11/X11Applications.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -74,7 +76,6 @@ private:
     ProcessLauncher& launcher_;
     std::optional<std::string> ownApplicationId_;
     double launchTimeout_;
-    std::shared_ptr<bool> alive_;
     std::map<WorkspaceObserverId, Observer> observers_;
     WorkspaceObserverId nextObserver_ = 1;
     std::map<std::uint64_t, Launch> launches_;
@@ -84,6 +85,8 @@ private:
     // Processes we launched, with the entry they came from: that entry names them even when their
     // window class matches no entry.
     std::map<ProcessId, std::string> launchedIds_;
+    std::vector<Subscription> subscriptions_;
+    Lifetime lifetime_; // last: dies first
 };
 
 } // namespace platform::x11
