@@ -18,74 +18,8 @@ const kel::KelBundle& bundleOf(const TilaViewModelOptions& options) {
 }
 
 std::string keyName(std::uint32_t keyCode) {
-    switch (keyCode) {
-    case 123:
-        return "Left";
-    case 124:
-        return "Right";
-    case 125:
-        return "Down";
-    case 126:
-        return "Up";
-    case 36:
-        return "Return";
-    case 49:
-        return "Space";
-    case 0:
-        return "A";
-    case 1:
-        return "S";
-    case 2:
-        return "D";
-    case 3:
-        return "F";
-    case 4:
-        return "H";
-    case 5:
-        return "G";
-    case 6:
-        return "Z";
-    case 7:
-        return "X";
-    case 8:
-        return "C";
-    case 9:
-        return "V";
-    case 11:
-        return "B";
-    case 12:
-        return "Q";
-    case 13:
-        return "W";
-    case 14:
-        return "E";
-    case 15:
-        return "R";
-    case 16:
-        return "Y";
-    case 17:
-        return "T";
-    case 31:
-        return "O";
-    case 32:
-        return "U";
-    case 34:
-        return "I";
-    case 35:
-        return "P";
-    case 37:
-        return "L";
-    case 38:
-        return "J";
-    case 40:
-        return "K";
-    case 45:
-        return "N";
-    case 46:
-        return "M";
-    default:
-        return "key code " + std::to_string(keyCode);
-    }
+    if (const auto key = platform::keyCodeInfo(keyCode)) return std::string(key->name);
+    return "key code " + std::to_string(keyCode);
 }
 
 bool isExecutableFile(const std::filesystem::path& path) {
@@ -103,13 +37,15 @@ std::vector<TilaViewModel::GlobalShortcut> TilaViewModel::globalShortcuts() {
     for (const auto& [keyCode, preset] : presetShortcuts)
         table.push_back(
             {{keyCode, controlOption}, [preset](TilaViewModel& vm) { vm.snapFrontmost(preset); }});
-    table.push_back({{6, controlOption}, [](TilaViewModel& vm) { vm.undoLastSnap(); }});
-    table.push_back({{49, commandOption}, [](TilaViewModel& vm) { vm.toggleRadialWheel(); }});
+    namespace key = platform::keyCode;
+    table.push_back({{key::z, controlOption}, [](TilaViewModel& vm) { vm.undoLastSnap(); }});
+    table.push_back({{key::space, commandOption}, [](TilaViewModel& vm) { vm.toggleRadialWheel(); }});
+    table.push_back({{key::m, controlOption},
+                     [](TilaViewModel& vm) { vm.smartTileDesktop(SmartTileLayout::masterStack); }});
+    table.push_back({{key::s, controlOption}, [](TilaViewModel& vm) { vm.swapTopTwoWindows(); }});
     table.push_back(
-        {{46, controlOption}, [](TilaViewModel& vm) { vm.smartTileDesktop(SmartTileLayout::masterStack); }});
-    table.push_back({{1, controlOption}, [](TilaViewModel& vm) { vm.swapTopTwoWindows(); }});
-    table.push_back({{4, controlOption}, [](TilaViewModel& vm) { vm.toggleStashFrontmost(std::nullopt); }});
-    table.push_back({{13, commandOption}, [](TilaViewModel& vm) { vm.toggleWindowSwitcher(); }});
+        {{key::h, controlOption}, [](TilaViewModel& vm) { vm.toggleStashFrontmost(std::nullopt); }});
+    table.push_back({{key::w, commandOption}, [](TilaViewModel& vm) { vm.toggleWindowSwitcher(); }});
     return table;
 }
 
