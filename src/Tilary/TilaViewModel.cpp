@@ -169,7 +169,7 @@ void TilaViewModel::setupAutoRules() {
             return AppAutoRuleInputs{vm.settings_.enableAutoAppRules, vm.autoRules_, vm.settings_};
         });
     service->onRuleApplied = weakly([](TilaViewModel& vm, const std::string& name, WindowSnapPreset preset) {
-        vm.showToast(name + " \u2192 " + preset.title(vm.language_), false);
+        vm.showToast(name + " → " + preset.title(vm.language_), false);
     });
     service->start();
     autoRuleService_ = std::move(service);
@@ -269,12 +269,12 @@ void TilaViewModel::checkAccessibilityLive() {
     if (granted == accessibilityGranted_) return;
     publish(accessibilityGranted_, granted, TilaPublishedField::accessibilityGranted);
     if (!granted) return;
-    logger_.info("Accessibility permission granted live \u2014 overlays & Dock menu active", "permission");
+    logger_.info("Accessibility permission granted live — overlays & Dock menu active", "permission");
     reloadState();
     // The badge and the Dock menu would be restarted here; neither exists yet.
-    showToast(t("Accessibility granted \u2014 Tilary is active!",
-                "Eri\u015filebilirlik izni onayland\u0131 \u2014 Tilary aktif!"),
-              false);
+    showToast(
+        t("Accessibility granted — Tilary is active!", "Erişilebilirlik izni onaylandı — Tilary aktif!"),
+        false);
 }
 
 void TilaViewModel::requestAccessibility() {
@@ -301,10 +301,9 @@ void TilaViewModel::resetStaleAccessibilityAndPrompt() {
             TilaPublishedField::accessibilityGranted);
     permissions_.openSystemSettings(kel::KelSystemPermissionKind::accessibility);
     logger_.warn("Reset stale TCC Accessibility entry for " + bundleID, "permission");
-    showToast(
-        t("Cleared stale entry \u2014 toggle Tilary ON in Accessibility now",
-          "Eski kay\u0131t temizlendi \u2014 \u015fimdi Eri\u015filebilirlik'ten Tilary'i a\u00e7\u0131n"),
-        false);
+    showToast(t("Cleared stale entry — toggle Tilary ON in Accessibility now",
+                "Eski kayıt temizlendi — şimdi Erişilebilirlik'ten Tilary'i açın"),
+              false);
 }
 
 void TilaViewModel::showToast(std::string message, bool isError) {

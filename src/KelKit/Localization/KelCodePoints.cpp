@@ -13,11 +13,22 @@ bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Unicode white space and line separators outside ASCII, as UTF-8.
+// Unicode white space and line separators outside ASCII, as UTF-8. Escaped: none of them can be
+// told apart on screen.
+// clang-format off
 constexpr std::array<std::string_view, 19> kWideSpaces{
-    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-    "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
+    "\u0085",                             // next line
+    "\u00A0",                             // no-break space
+    "\u1680",                             // ogham space mark
+    "\u2000", "\u2001", "\u2002", "\u2003", // en quad, em quad, en space, em space
+    "\u2004", "\u2005", "\u2006", "\u2007", // three-, four-, six-per-em and figure spaces
+    "\u2008", "\u2009", "\u200A",         // punctuation, thin and hair spaces
+    "\u2028", "\u2029",                   // line and paragraph separators
+    "\u202F",                             // narrow no-break space
+    "\u205F",                             // medium mathematical space
+    "\u3000",                             // ideographic space
 };
+// clang-format on
 
 std::size_t leadingSpaceLength(std::string_view s) {
     if (s.empty()) return 0;
