@@ -98,12 +98,9 @@ private:
     Case value_;
 };
 
-// The classes built on RawEnum.
+// The classes built on RawEnum (a type without a RawEnumTable simply does not qualify).
 template <class E>
-concept RawEnumType = requires {
-    typename E::RawEnumTable;
-}
-&&std::is_base_of_v<RawEnum<E, typename E::RawEnumTable>, E>;
+concept RawEnumType = std::is_base_of_v<RawEnum<E, typename E::RawEnumTable>, E>;
 
 } // namespace platform
 
