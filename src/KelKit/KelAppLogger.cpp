@@ -41,9 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<KelLogLevel, 4> kLevels{KelLogLevel::debug, KelLogLevel::info, KelLogLevel::warn,
-                                             KelLogLevel::error};
-
 // ---- masking ----
 
 struct MaskRule {
@@ -239,46 +236,6 @@ void sendToJournal(const std::string& subsystem, const std::string& identifier, 
 }
 
 } // namespace
-
-// ---- KelLogLevel ----
-
-std::string_view KelLogLevel::rawValue() const {
-    switch (value_) {
-    case debug:
-        return "debug";
-    case info:
-        return "info";
-    case warn:
-        return "warn";
-    case error:
-        return "error";
-    }
-    return "info";
-}
-
-std::string_view KelLogLevel::label() const {
-    switch (value_) {
-    case debug:
-        return "DEBUG";
-    case info:
-        return "INFO";
-    case warn:
-        return "WARN";
-    case error:
-        return "ERROR";
-    }
-    return "INFO";
-}
-
-std::span<const KelLogLevel> KelLogLevel::allCases() {
-    return kLevels;
-}
-
-std::optional<KelLogLevel> KelLogLevel::fromRaw(std::string_view raw) {
-    for (KelLogLevel l : kLevels)
-        if (l.rawValue() == raw) return l;
-    return std::nullopt;
-}
 
 // ---- KelLogEntry ----
 

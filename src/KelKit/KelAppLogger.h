@@ -4,7 +4,9 @@
 // are masked before they leave the process. Usable from any thread.
 
 #include "KelKit/KelAppVersion.h"
+#include "Platform/RawEnum.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
@@ -23,26 +25,30 @@ class SystemPort;
 
 namespace kel {
 
-class KelLogLevel {
-public:
+struct KelLogLevelTable {
     // Declaration order is severity order.
     enum Case : std::uint8_t { debug, info, warn, error };
+    struct Row {
+        Case value;
+        std::string_view raw;
+        std::string_view label;
+    };
+    static constexpr std::array<Row, 4> rows{{
+        {debug, "debug", "DEBUG"},
+        {info, "info", "INFO"},
+        {warn, "warn", "WARN"},
+        {error, "error", "ERROR"},
+    }};
+};
 
-    constexpr KelLogLevel(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
+class KelLogLevel : public platform::RawEnum<KelLogLevel, KelLogLevelTable> {
+public:
+    using RawEnum::RawEnum;
 
-    std::string_view rawValue() const;
     // The raw value in upper case: DEBUG, INFO, WARN, ERROR.
-    std::string_view label() const;
-    static std::span<const KelLogLevel> allCases();
-    static std::optional<KelLogLevel> fromRaw(std::string_view raw);
+    constexpr std::string_view label() const { return row().label; }
 
-    friend constexpr bool operator==(KelLogLevel a, KelLogLevel b) { return a.value_ == b.value_; }
-    friend constexpr bool operator==(KelLogLevel a, Case b) { return a.value_ == b; }
-    friend constexpr auto operator<=>(KelLogLevel a, KelLogLevel b) { return a.value_ <=> b.value_; }
-
-private:
-    Case value_;
+    friend constexpr auto operator<=>(KelLogLevel a, KelLogLevel b) { return Case(a) <=> Case(b); }
 };
 
 struct KelLogEntry {

@@ -1,37 +1,37 @@
 #pragma once
 // The kinds of feedback the web form takes.
 
-#include "KelKit/KelLanguage.h"
+#include "KelKit/KelTitledEnum.h"
 
+#include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace kel {
 
-class KelFeedbackKind {
-public:
+struct KelFeedbackKindTable {
     enum Case : std::uint8_t { bug, feature, newApp, general };
+    struct Row {
+        Case value;
+        std::string_view raw; // the identifier sent to the form
+        std::string_view titleEn;
+        std::string_view titleTr;
+        std::string_view symbol;
+    };
+    static constexpr std::array<Row, 4> rows{{
+        {bug, "bug", "Bug Report", "Hata Bildirimi", "ladybug.fill"},
+        {feature, "feature", "Feature & Improvement", "Özellik & İyileştirme", "sparkles"},
+        {newApp, "new_app", "New App Idea", "Yeni Program Fikri", "lightbulb.fill"},
+        {general, "general", "General Feedback", "Genel Görüş", "bubble.left.and.bubble.right.fill"},
+    }};
+};
 
-    constexpr KelFeedbackKind(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
+// id() is the identifier sent to the form ("bug", "feature", "new_app", "general").
+class KelFeedbackKind : public KelTitledEnum<KelFeedbackKind, KelFeedbackKindTable> {
+public:
+    using KelTitledEnum::KelTitledEnum;
 
-    // The identifier sent to the form ("bug", "feature", "new_app", "general"); also the raw value.
-    std::string_view id() const;
-    std::string_view rawValue() const { return id(); }
-    std::string title(KelLanguage language) const;
-    std::string_view symbolName() const;
-
-    static std::span<const KelFeedbackKind> allCases();
-    static std::optional<KelFeedbackKind> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(KelFeedbackKind a, KelFeedbackKind b) { return a.value_ == b.value_; }
-    friend constexpr bool operator==(KelFeedbackKind a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+    constexpr std::string_view symbolName() const { return row().symbol; }
 };
 
 } // namespace kel

@@ -1,6 +1,7 @@
 #include "KelKit/KelFeedbackService.h"
 
 #include "KelKit/KelTextUtil.h"
+#include "KelKit/Localization/KelCodePoints.h"
 #include "Platform/SystemPort.h"
 
 #include <cstdlib>
@@ -130,11 +131,16 @@ bool KelFeedbackService::openInBrowser(platform::SystemPort& system, std::string
 
 std::string KelFeedbackService::normalizedAppSlug(std::string_view appName) {
     std::string out;
-    for (char c : appName) {
-        if (isAsciiDigit(c) || (c >= 'a' && c <= 'z'))
-            out += c;
-        else if (c >= 'A' && c <= 'Z')
-            out += static_cast<char>(c - 'A' + 'a');
+    // A combining mark belongs to the letter before it ("e" + U+0301, Devanagari vowel signs): it
+    // stays when that letter stays.
+    bool keptPrevious = false;
+    while (!appName.empty()) {
+        const auto [cp, length] = codepoints::decodeFirst(appName);
+        appName.remove_prefix(length);
+        const bool keep = codepoints::isLetter(cp) || codepoints::isDecimalDigit(cp) ||
+                          (keptPrevious && codepoints::isMark(cp));
+        if (keep) codepoints::appendLowercased(out, cp);
+        keptPrevious = keep;
     }
     return out;
 }

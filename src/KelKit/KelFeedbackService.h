@@ -38,7 +38,8 @@ public:
                               std::optional<std::string_view> baseURL = std::nullopt,
                               KelUserDefaults& defaults = KelUserDefaults::standard());
 
-    // Lower case, letters and digits only ("Tilary" -> "tilary").
+    // Letters and decimal digits of any script in lower case, with the marks that go with them;
+    // everything else removed ("Çalışkan Dağ" -> "çalışkandağ").
     static std::string normalizedAppSlug(std::string_view appName);
     // "Linux 6.1.0 (x86_64)": system name, its version as major.minor.patch, architecture.
     static std::string currentOSDescription();

@@ -2,6 +2,8 @@
 // The interface languages of the kit. English and Turkish come from the literals at each call
 // site; the others come from translation catalogs.
 
+#include "Platform/RawEnum.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,27 +17,75 @@ namespace kel {
 
 enum class KelLayoutDirection { leftToRight, rightToLeft };
 
-class KelLanguage {
-public:
+// The cases, their codes and their names.
+struct KelLanguageTable {
     // Declaration order matters: it is the order of allCases() and of tag matching.
+    // clang-format off
     enum Case : std::uint8_t {
         ar, az, bg, ca, cs, da, de, el, en, es, fa, fi, fr, he, hi, hr, hu, id, it,
         ja, ko, ms, nb, nl, pl, ptBR, ptPT, ro, ru, sk, sv, th, tr, uk, vi, zhHans, zhHant,
     };
-    static constexpr std::size_t caseCount = 37;
+    // clang-format on
+    struct Row {
+        Case value;
+        std::string_view raw; // the language code
+        std::string_view nativeName;
+        std::string_view englishName;
+    };
+    static constexpr std::array<Row, 37> rows{{
+        {ar, "ar", "العربية", "Arabic"},
+        {az, "az", "Azərbaycanca", "Azerbaijani"},
+        {bg, "bg", "Български", "Bulgarian"},
+        {ca, "ca", "Català", "Catalan"},
+        {cs, "cs", "Čeština", "Czech"},
+        {da, "da", "Dansk", "Danish"},
+        {de, "de", "Deutsch", "German"},
+        {el, "el", "Ελληνικά", "Greek"},
+        {en, "en", "English", "English"},
+        {es, "es", "Español", "Spanish"},
+        {fa, "fa", "فارسی", "Persian"},
+        {fi, "fi", "Suomi", "Finnish"},
+        {fr, "fr", "Français", "French"},
+        {he, "he", "עברית", "Hebrew"},
+        {hi, "hi", "हिन्दी", "Hindi"},
+        {hr, "hr", "Hrvatski", "Croatian"},
+        {hu, "hu", "Magyar", "Hungarian"},
+        {id, "id", "Bahasa Indonesia", "Indonesian"},
+        {it, "it", "Italiano", "Italian"},
+        {ja, "ja", "日本語", "Japanese"},
+        {ko, "ko", "한국어", "Korean"},
+        {ms, "ms", "Bahasa Melayu", "Malay"},
+        {nb, "nb", "Norsk Bokmål", "Norwegian Bokmål"},
+        {nl, "nl", "Nederlands", "Dutch"},
+        {pl, "pl", "Polski", "Polish"},
+        {ptBR, "pt-BR", "Português (Brasil)", "Portuguese (Brazil)"},
+        {ptPT, "pt-PT", "Português (Portugal)", "Portuguese (Portugal)"},
+        {ro, "ro", "Română", "Romanian"},
+        {ru, "ru", "Русский", "Russian"},
+        {sk, "sk", "Slovenčina", "Slovak"},
+        {sv, "sv", "Svenska", "Swedish"},
+        {th, "th", "ไทย", "Thai"},
+        {tr, "tr", "Türkçe", "Turkish"},
+        {uk, "uk", "Українська", "Ukrainian"},
+        {vi, "vi", "Tiếng Việt", "Vietnamese"},
+        {zhHans, "zh-Hans", "简体中文", "Chinese (Simplified)"},
+        {zhHant, "zh-Hant", "繁體中文", "Chinese (Traditional)"},
+    }};
+};
+
+class KelLanguage : public platform::RawEnum<KelLanguage, KelLanguageTable> {
+public:
+    using RawEnum::RawEnum;
+    // The case `id` (Indonesian) keeps that name, so the identity has no id() accessor: use code().
+    using KelLanguageTable::id;
 
     static constexpr std::string_view defaultsKey = "com.kelvanor.preferredLanguage";
     static constexpr std::string_view systemPreferenceCode = "system";
 
-    constexpr KelLanguage(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
-
-    // The language code, which is also the raw value and the identity ("pt-BR", "zh-Hant"). The
-    // identity has no id() accessor: the case `id` (Indonesian) takes that name.
-    std::string_view code() const;
-    std::string_view rawValue() const { return code(); }
-    std::string_view nativeName() const;
-    std::string_view englishName() const;
+    // The language code, which is also the raw value and the identity ("pt-BR", "zh-Hant").
+    constexpr std::string_view code() const { return rawValue(); }
+    constexpr std::string_view nativeName() const { return row().nativeName; }
+    constexpr std::string_view englishName() const { return row().englishName; }
     bool isRTL() const;
     KelLayoutDirection layoutDirection() const;
     // Locale name built from the code (for example "pt_BR", "zh_Hant").
@@ -46,11 +96,8 @@ public:
     std::string displayName() const;
     std::optional<KelLanguage> fallbackParent() const;
 
-    static std::span<const KelLanguage> allCases();
     // All cases by English name, case-insensitively: the order of the language menu.
     static const std::vector<KelLanguage>& sortedCases();
-    // Exact raw value only; an unknown or differently-cased code gives nothing.
-    static std::optional<KelLanguage> fromRaw(std::string_view raw);
 
     // --- The interface language preference (stored under defaultsKey in the standard user
     // defaults; "system" follows the system languages). Defined in KelLanguagePreference.cpp.
@@ -80,12 +127,6 @@ public:
     static KelLanguage decodeStored(std::optional<std::string_view> stored);
     // What decodeStored reads back: the code.
     std::string_view encodeStored() const { return code(); }
-
-    friend constexpr bool operator==(KelLanguage a, KelLanguage b) { return a.value_ == b.value_; }
-    friend constexpr bool operator==(KelLanguage a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
 };
 
 // The translation entry point: English and Turkish come from the literals (an empty Turkish text

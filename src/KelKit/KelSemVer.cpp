@@ -11,9 +11,6 @@ namespace kel {
 using namespace textutil;
 namespace {
 
-constexpr std::array<KelVersionBumpKind, 4> kBumpKinds{KelVersionBumpKind::build, KelVersionBumpKind::patch,
-                                                       KelVersionBumpKind::minor, KelVersionBumpKind::major};
-
 std::optional<std::uint64_t> parseNumber(std::string_view piece) {
     if (piece.empty()) return std::nullopt;
     for (char c : piece)
@@ -29,30 +26,6 @@ std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
 }
 
 } // namespace
-
-std::string_view KelVersionBumpKind::rawValue() const {
-    switch (value_) {
-    case build:
-        return "build";
-    case patch:
-        return "patch";
-    case minor:
-        return "minor";
-    case major:
-        return "major";
-    }
-    return "patch";
-}
-
-std::span<const KelVersionBumpKind> KelVersionBumpKind::allCases() {
-    return kBumpKinds;
-}
-
-std::optional<KelVersionBumpKind> KelVersionBumpKind::fromRaw(std::string_view raw) {
-    for (KelVersionBumpKind k : kBumpKinds)
-        if (k.rawValue() == raw) return k;
-    return std::nullopt;
-}
 
 KelSemVerError KelSemVerError::invalidFormat(std::string text) {
     return {Kind::invalidFormat, "Invalid SemVer 2.0.0 string: '" + text + "' (expected MAJOR.MINOR.PATCH)."};

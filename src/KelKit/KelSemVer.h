@@ -2,6 +2,7 @@
 // Semantic versions and the release policy: every release moves exactly one step.
 
 #include "KelKit/KelResult.h"
+#include "Platform/RawEnum.h"
 
 #include <array>
 #include <compare>
@@ -13,24 +14,19 @@
 
 namespace kel {
 
-class KelVersionBumpKind {
-public:
+struct KelVersionBumpKindTable {
     enum Case : std::uint8_t { build, patch, minor, major };
+    struct Row {
+        Case value;
+        std::string_view raw;
+    };
+    static constexpr std::array<Row, 4> rows{
+        {{build, "build"}, {patch, "patch"}, {minor, "minor"}, {major, "major"}}};
+};
 
-    constexpr KelVersionBumpKind(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
-
-    std::string_view rawValue() const;
-    static std::span<const KelVersionBumpKind> allCases();
-    static std::optional<KelVersionBumpKind> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(KelVersionBumpKind a, KelVersionBumpKind b) {
-        return a.value_ == b.value_;
-    }
-    friend constexpr bool operator==(KelVersionBumpKind a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+class KelVersionBumpKind : public platform::RawEnum<KelVersionBumpKind, KelVersionBumpKindTable> {
+public:
+    using RawEnum::RawEnum;
 };
 
 struct KelSemVer;

@@ -2,15 +2,15 @@
 // The privacy permissions the kit knows by name, with the system-settings link of each where the
 // platform has one.
 
+#include "Platform/RawEnum.h"
+
+#include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
 
 namespace kel {
 
-class KelSystemPermissionKind {
-public:
+struct KelSystemPermissionKindTable {
     enum Case : std::uint8_t {
         accessibility,
         screenRecording,
@@ -22,26 +22,39 @@ public:
         microphone,
         localNetwork,
     };
+    struct Row {
+        Case value;
+        std::string_view raw;
+        std::string_view url;
+    };
+    static constexpr std::array<Row, 9> rows{{
+        {accessibility, "accessibility",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+        {screenRecording, "screenRecording",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"},
+        {systemAudio, "systemAudio",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_AudioCapture"},
+        {fullDiskAccess, "fullDiskAccess",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"},
+        {filesAndFolders, "filesAndFolders",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"},
+        {automation, "automation",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation"},
+        {camera, "camera", "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"},
+        {microphone, "microphone",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"},
+        {localNetwork, "localNetwork",
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork"},
+    }};
+};
 
-    constexpr KelSystemPermissionKind(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
+class KelSystemPermissionKind
+    : public platform::RawEnum<KelSystemPermissionKind, KelSystemPermissionKindTable> {
+public:
+    using RawEnum::RawEnum;
 
-    // The raw value, which is also the identity.
-    std::string_view rawValue() const;
-    std::string_view id() const { return rawValue(); }
     // The privacy page's link in the system settings of the platform that has such pages.
-    std::string_view settingsURL() const;
-
-    static std::span<const KelSystemPermissionKind> allCases();
-    static std::optional<KelSystemPermissionKind> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(KelSystemPermissionKind a, KelSystemPermissionKind b) {
-        return a.value_ == b.value_;
-    }
-    friend constexpr bool operator==(KelSystemPermissionKind a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+    constexpr std::string_view settingsURL() const { return row().url; }
 };
 
 } // namespace kel

@@ -2,15 +2,15 @@
 // The window and application notifications that the accessibility port delivers. Raw values are
 // the names the observers of the frontmost window switch on.
 
+#include "Platform/RawEnum.h"
+
+#include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
 
 namespace platform {
 
-class AccessibilityNotification {
-public:
+struct AccessibilityNotificationTable {
     enum Case : std::uint8_t {
         windowMoved,
         windowResized,
@@ -22,23 +22,26 @@ public:
         applicationHidden,
         applicationDeactivated,
     };
+    struct Row {
+        Case value;
+        std::string_view raw;
+    };
+    static constexpr std::array<Row, 9> rows{{
+        {windowMoved, "AXWindowMoved"},
+        {windowResized, "AXWindowResized"},
+        {focusedWindowChanged, "AXFocusedWindowChanged"},
+        {mainWindowChanged, "AXMainWindowChanged"},
+        {windowMiniaturized, "AXWindowMiniaturized"},
+        {windowDeminiaturized, "AXWindowDeminiaturized"},
+        {uiElementDestroyed, "AXUIElementDestroyed"},
+        {applicationHidden, "AXApplicationHidden"},
+        {applicationDeactivated, "AXApplicationDeactivated"},
+    }};
+};
 
-    constexpr AccessibilityNotification(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
-
-    // "AXWindowMoved", "AXWindowResized", ...
-    std::string_view rawValue() const;
-    static std::span<const AccessibilityNotification> allCases();
-    // Exact raw value only.
-    static std::optional<AccessibilityNotification> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(AccessibilityNotification a, AccessibilityNotification b) {
-        return a.value_ == b.value_;
-    }
-    friend constexpr bool operator==(AccessibilityNotification a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+class AccessibilityNotification : public RawEnum<AccessibilityNotification, AccessibilityNotificationTable> {
+public:
+    using RawEnum::RawEnum;
 };
 
 } // namespace platform

@@ -39,7 +39,8 @@ struct Rect {
     // Maximum edges excluded: minX <= p.x < maxX and minY <= p.y < maxY.
     constexpr bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
 
-    // Grows (negative d shrinks) the rectangle by d on every side.
+    // Shrinks the rectangle by dx on the left and right and by dy at the top and bottom (negative
+    // values grow it).
     constexpr Rect insetBy(double dx, double dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
 
     friend bool operator==(const Rect&, const Rect&) = default;

@@ -57,67 +57,57 @@ std::vector<TilaMenuItem> buildMenuBarMenu(TilaViewModel& vm, const TilaMenuHook
     for (SmartTileLayout layout : SmartTileLayout::allCases())
         layouts.push_back(action(std::string(layout.rawValue()), layout.title(language),
                                  vm.weakAction([layout](TilaViewModel& m) { m.smartTileDesktop(layout); })));
-    menu.push_back(submenu("smartTile",
-                           vm.t("Smart Auto-Tile Desktop", "Masa\u00fcst\u00fcn\u00fc Ak\u0131ll\u0131 Diz"),
-                           std::move(layouts)));
+    menu.push_back(
+        submenu("smartTile", vm.t("Smart Auto-Tile Desktop", "Masaüstünü Akıllı Diz"), std::move(layouts)));
 
     std::vector<TilaMenuItem> workspaces;
     for (const WorkspaceProfile& profile : vm.profiles())
         workspaces.push_back(action(profile.id.uuidString(), profile.name,
                                     vm.weakAction([profile](TilaViewModel& m) { m.applyProfile(profile); })));
-    menu.push_back(submenu("workspaces", vm.t("Workspaces", "\u00c7al\u0131\u015fma Alanlar\u0131"),
-                           std::move(workspaces)));
+    menu.push_back(submenu("workspaces", vm.t("Workspaces", "Çalışma Alanları"), std::move(workspaces)));
 
-    menu.push_back(
-        action("windowSwitcher",
-               vm.t("Window Switcher (\u2325\u2318W)", "Pencere De\u011fi\u015ftirici (\u2325\u2318W)"),
-               vm.weakAction([](TilaViewModel& m) { m.toggleWindowSwitcher(); })));
+    menu.push_back(action("windowSwitcher", vm.t("Window Switcher (⌥⌘W)", "Pencere Değiştirici (⌥⌘W)"),
+                          vm.weakAction([](TilaViewModel& m) { m.toggleWindowSwitcher(); })));
     menu.push_back(action("swapTopTwo",
-                          vm.t("Swap Top Two Windows (\u2303\u2325S)",
-                               "\u00d6ndeki \u0130ki Pencereyi Takas Et (\u2303\u2325S)"),
+                          vm.t("Swap Top Two Windows (⌃⌥S)", "Öndeki İki Pencereyi Takas Et (⌃⌥S)"),
                           vm.weakAction([](TilaViewModel& m) { m.swapTopTwoWindows(); })));
-    menu.push_back(
-        action("parkWindow",
-               vm.t("Park / Unstash Window (\u2303\u2325H)", "Kenara Park Et / Geri A\u00e7 (\u2303\u2325H)"),
-               vm.weakAction([](TilaViewModel& m) { m.toggleStashFrontmost(std::nullopt); })));
+    menu.push_back(action("parkWindow", vm.t("Park / Unstash Window (⌃⌥H)", "Kenara Park Et / Geri Aç (⌃⌥H)"),
+                          vm.weakAction([](TilaViewModel& m) { m.toggleStashFrontmost(std::nullopt); })));
 
     const std::string parked = std::to_string(vm.stashedWindows().size());
     auto restoreAll =
         action("restoreAllParked",
-               vm.t("Restore All Parked (" + parked + ")", "Park Edilenleri Geri A\u00e7 (" + parked + ")"),
+               vm.t("Restore All Parked (" + parked + ")", "Park Edilenleri Geri Aç (" + parked + ")"),
                vm.weakAction([](TilaViewModel& m) { m.restoreAllStashedWindows(); }));
     restoreAll.visible = !vm.stashedWindows().empty();
     menu.push_back(std::move(restoreAll));
 
-    menu.push_back(action(
-        "radialWheel",
-        vm.t("Radial Snap Wheel (\u2325\u2318Space)", "Radyal Hizalama \u00c7ark\u0131 (\u2325\u2318Space)"),
-        vm.weakAction([](TilaViewModel& m) { m.toggleRadialWheel(); })));
-    menu.push_back(action(
-        "titlebarBadge",
-        vm.settings().enableWindowTitlebarBadge
-            ? vm.t("Hide On-Window Layout Icon", "Pencere \u00dczeri Yerle\u015fim \u0130konunu Gizle")
-            : vm.t("Show On-Window Layout Icon", "Pencere \u00dczeri Yerle\u015fim \u0130konunu G\u00f6ster"),
-        vm.weakAction([](TilaViewModel& m) {
-            m.updateSettings(
-                [](TilaSettings& s) { s.enableWindowTitlebarBadge = !s.enableWindowTitlebarBadge; });
-        })));
+    menu.push_back(action("radialWheel",
+                          vm.t("Radial Snap Wheel (⌥⌘Space)", "Radyal Hizalama Çarkı (⌥⌘Space)"),
+                          vm.weakAction([](TilaViewModel& m) { m.toggleRadialWheel(); })));
+    menu.push_back(action("titlebarBadge",
+                          vm.settings().enableWindowTitlebarBadge
+                              ? vm.t("Hide On-Window Layout Icon", "Pencere Üzeri Yerleşim İkonunu Gizle")
+                              : vm.t("Show On-Window Layout Icon", "Pencere Üzeri Yerleşim İkonunu Göster"),
+                          vm.weakAction([](TilaViewModel& m) {
+                              m.updateSettings([](TilaSettings& s) {
+                                  s.enableWindowTitlebarBadge = !s.enableWindowTitlebarBadge;
+                              });
+                          })));
     menu.push_back(separator("separator1"));
 
-    menu.push_back(action(
-        "menuBarIcons",
-        vm.isMenuBarCollapsed()
-            ? vm.t("Show Hidden Menu Bar Icons", "Gizli Menu Bar \u0130konlar\u0131n\u0131 G\u00f6ster")
-            : vm.t("Hide Left Menu Bar Icons", "Sol Menu Bar \u0130konlar\u0131n\u0131 Gizle"),
-        vm.weakAction([](TilaViewModel& m) { m.toggleMenuBarCollapsed(); })));
-    menu.push_back(action(
-        "undoLastSnap", vm.t("Undo Last Snap (\u2303\u2325Z)", "Son Hizalamay\u0131 Geri Al (\u2303\u2325Z)"),
-        vm.weakAction([](TilaViewModel& m) { m.undoLastSnap(); })));
+    menu.push_back(action("menuBarIcons",
+                          vm.isMenuBarCollapsed()
+                              ? vm.t("Show Hidden Menu Bar Icons", "Gizli Menu Bar İkonlarını Göster")
+                              : vm.t("Hide Left Menu Bar Icons", "Sol Menu Bar İkonlarını Gizle"),
+                          vm.weakAction([](TilaViewModel& m) { m.toggleMenuBarCollapsed(); })));
+    menu.push_back(action("undoLastSnap", vm.t("Undo Last Snap (⌃⌥Z)", "Son Hizalamayı Geri Al (⌃⌥Z)"),
+                          vm.weakAction([](TilaViewModel& m) { m.undoLastSnap(); })));
     menu.push_back(separator("separator2"));
 
-    menu.push_back(action("openStudio", vm.t("Open Tilary Studio", "Tilary St\u00fcdyosunu A\u00e7"),
-                          hook(hooks.openStudio)));
-    auto quit = action("quit", vm.t("Quit Tilary", "Tilary'den \u00c7\u0131k"), hook(hooks.quit));
+    menu.push_back(
+        action("openStudio", vm.t("Open Tilary Studio", "Tilary Stüdyosunu Aç"), hook(hooks.openStudio)));
+    auto quit = action("quit", vm.t("Quit Tilary", "Tilary'den Çık"), hook(hooks.quit));
     quit.keyEquivalent = "Ctrl+Q";
     menu.push_back(std::move(quit));
     return menu;

@@ -25,74 +25,8 @@ std::unique_ptr<kel::KelLanguagePreference> ownLanguagePreference(const TilaView
 }
 
 std::string keyName(std::uint32_t keyCode) {
-    switch (keyCode) {
-    case 123:
-        return "Left";
-    case 124:
-        return "Right";
-    case 125:
-        return "Down";
-    case 126:
-        return "Up";
-    case 36:
-        return "Return";
-    case 49:
-        return "Space";
-    case 0:
-        return "A";
-    case 1:
-        return "S";
-    case 2:
-        return "D";
-    case 3:
-        return "F";
-    case 4:
-        return "H";
-    case 5:
-        return "G";
-    case 6:
-        return "Z";
-    case 7:
-        return "X";
-    case 8:
-        return "C";
-    case 9:
-        return "V";
-    case 11:
-        return "B";
-    case 12:
-        return "Q";
-    case 13:
-        return "W";
-    case 14:
-        return "E";
-    case 15:
-        return "R";
-    case 16:
-        return "Y";
-    case 17:
-        return "T";
-    case 31:
-        return "O";
-    case 32:
-        return "U";
-    case 34:
-        return "I";
-    case 35:
-        return "P";
-    case 37:
-        return "L";
-    case 38:
-        return "J";
-    case 40:
-        return "K";
-    case 45:
-        return "N";
-    case 46:
-        return "M";
-    default:
-        return "key code " + std::to_string(keyCode);
-    }
+    if (const auto key = platform::keyCodeInfo(keyCode)) return std::string(key->name);
+    return "key code " + std::to_string(keyCode);
 }
 
 bool isExecutableFile(const std::filesystem::path& path) {
@@ -110,13 +44,15 @@ std::vector<TilaViewModel::GlobalShortcut> TilaViewModel::globalShortcuts() {
     for (const auto& [keyCode, preset] : presetShortcuts)
         table.push_back(
             {{keyCode, controlOption}, [preset](TilaViewModel& vm) { vm.snapFrontmost(preset); }});
-    table.push_back({{6, controlOption}, [](TilaViewModel& vm) { vm.undoLastSnap(); }});
-    table.push_back({{49, commandOption}, [](TilaViewModel& vm) { vm.toggleRadialWheel(); }});
+    namespace key = platform::keyCode;
+    table.push_back({{key::z, controlOption}, [](TilaViewModel& vm) { vm.undoLastSnap(); }});
+    table.push_back({{key::space, commandOption}, [](TilaViewModel& vm) { vm.toggleRadialWheel(); }});
+    table.push_back({{key::m, controlOption},
+                     [](TilaViewModel& vm) { vm.smartTileDesktop(SmartTileLayout::masterStack); }});
+    table.push_back({{key::s, controlOption}, [](TilaViewModel& vm) { vm.swapTopTwoWindows(); }});
     table.push_back(
-        {{46, controlOption}, [](TilaViewModel& vm) { vm.smartTileDesktop(SmartTileLayout::masterStack); }});
-    table.push_back({{1, controlOption}, [](TilaViewModel& vm) { vm.swapTopTwoWindows(); }});
-    table.push_back({{4, controlOption}, [](TilaViewModel& vm) { vm.toggleStashFrontmost(std::nullopt); }});
-    table.push_back({{13, commandOption}, [](TilaViewModel& vm) { vm.toggleWindowSwitcher(); }});
+        {{key::h, controlOption}, [](TilaViewModel& vm) { vm.toggleStashFrontmost(std::nullopt); }});
+    table.push_back({{key::w, commandOption}, [](TilaViewModel& vm) { vm.toggleWindowSwitcher(); }});
     return table;
 }
 
@@ -233,7 +169,7 @@ void TilaViewModel::setupAutoRules() {
         return AppAutoRuleInputs{settings_.enableAutoAppRules, autoRules_, settings_};
     }));
     service->onRuleApplied = lifetime_.guard([this](const std::string& name, WindowSnapPreset preset) {
-        showToast(name + " \u2192 " + preset.title(language_), false);
+        showToast(name + " → " + preset.title(language_), false);
     });
     service->start();
     autoRuleService_ = std::move(service);
@@ -331,12 +267,12 @@ void TilaViewModel::checkAccessibilityLive() {
     if (granted == accessibilityGranted_) return;
     publish(accessibilityGranted_, granted, TilaPublishedField::accessibilityGranted);
     if (!granted) return;
-    logger_.info("Accessibility permission granted live \u2014 overlays & Dock menu active", "permission");
+    logger_.info("Accessibility permission granted live — overlays & Dock menu active", "permission");
     reloadState();
     // The badge and the Dock menu would be restarted here; neither exists yet.
-    showToast(t("Accessibility granted \u2014 Tilary is active!",
-                "Eri\u015filebilirlik izni onayland\u0131 \u2014 Tilary aktif!"),
-              false);
+    showToast(
+        t("Accessibility granted — Tilary is active!", "Erişilebilirlik izni onaylandı — Tilary aktif!"),
+        false);
 }
 
 void TilaViewModel::requestAccessibility() {
@@ -363,10 +299,9 @@ void TilaViewModel::resetStaleAccessibilityAndPrompt() {
             TilaPublishedField::accessibilityGranted);
     permissions_.openSystemSettings(kel::KelSystemPermissionKind::accessibility);
     logger_.warn("Reset stale TCC Accessibility entry for " + bundleID, "permission");
-    showToast(
-        t("Cleared stale entry \u2014 toggle Tilary ON in Accessibility now",
-          "Eski kay\u0131t temizlendi \u2014 \u015fimdi Eri\u015filebilirlik'ten Tilary'i a\u00e7\u0131n"),
-        false);
+    showToast(t("Cleared stale entry — toggle Tilary ON in Accessibility now",
+                "Eski kayıt temizlendi — şimdi Erişilebilirlik'ten Tilary'i açın"),
+              false);
 }
 
 void TilaViewModel::showToast(std::string message, bool isError) {

@@ -23,6 +23,7 @@
 #include "KelKit/Localization/KelLocalizationStore.h"
 #include "Platform/Desktop.h"
 #include "Platform/Lifetime.h"
+#include "Platform/KeyCodes.h"
 #include "Tilary/TilaTab.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
@@ -123,24 +124,24 @@ public:
     static constexpr std::uint32_t commandOption =
         platform::carbonModifier::command | platform::carbonModifier::option;
     static constexpr std::array<PresetShortcut, WindowSnapPreset::caseCount> presetShortcuts = {{
-        {123, WindowSnapPreset::leftHalf},
-        {124, WindowSnapPreset::rightHalf},
-        {126, WindowSnapPreset::topHalf},
-        {125, WindowSnapPreset::bottomHalf},
-        {36, WindowSnapPreset::maximize},
-        {8, WindowSnapPreset::centerLarge},
-        {2, WindowSnapPreset::leftThird},
-        {3, WindowSnapPreset::centerThird},
-        {5, WindowSnapPreset::rightThird},
-        {14, WindowSnapPreset::leftTwoThirds},
-        {17, WindowSnapPreset::rightTwoThirds},
-        {32, WindowSnapPreset::topLeftQuarter},
-        {34, WindowSnapPreset::topRightQuarter},
-        {38, WindowSnapPreset::bottomLeftQuarter},
-        {40, WindowSnapPreset::bottomRightQuarter},
-        {0, WindowSnapPreset::almostMaximize},
-        {45, WindowSnapPreset::nextDisplay},
-        {35, WindowSnapPreset::previousDisplay},
+        {platform::keyCode::leftArrow, WindowSnapPreset::leftHalf},
+        {platform::keyCode::rightArrow, WindowSnapPreset::rightHalf},
+        {platform::keyCode::upArrow, WindowSnapPreset::topHalf},
+        {platform::keyCode::downArrow, WindowSnapPreset::bottomHalf},
+        {platform::keyCode::returnKey, WindowSnapPreset::maximize},
+        {platform::keyCode::c, WindowSnapPreset::centerLarge},
+        {platform::keyCode::d, WindowSnapPreset::leftThird},
+        {platform::keyCode::f, WindowSnapPreset::centerThird},
+        {platform::keyCode::g, WindowSnapPreset::rightThird},
+        {platform::keyCode::e, WindowSnapPreset::leftTwoThirds},
+        {platform::keyCode::t, WindowSnapPreset::rightTwoThirds},
+        {platform::keyCode::u, WindowSnapPreset::topLeftQuarter},
+        {platform::keyCode::i, WindowSnapPreset::topRightQuarter},
+        {platform::keyCode::j, WindowSnapPreset::bottomLeftQuarter},
+        {platform::keyCode::k, WindowSnapPreset::bottomRightQuarter},
+        {platform::keyCode::a, WindowSnapPreset::almostMaximize},
+        {platform::keyCode::n, WindowSnapPreset::nextDisplay},
+        {platform::keyCode::p, WindowSnapPreset::previousDisplay},
     }};
 
     // One global shortcut and the command it runs.

@@ -1,6 +1,7 @@
 // The window commands of the view model: each does its work through a service, then reports with a
 // toast and, for the important ones, a log line.
 
+#include "KelKit/Localization/KelCodePoints.h"
 #include "Tilary/TilaViewModel.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
@@ -12,47 +13,11 @@ namespace tilary {
 namespace {
 
 constexpr const char* kPermissionPromptEn = "Grant Accessibility permission in System Settings";
-constexpr const char* kPermissionPromptTr = "Sistem Ayarlar\u0131'ndan Eri\u015filebilirlik izni verin";
+constexpr const char* kPermissionPromptTr = "Sistem Ayarları'ndan Erişilebilirlik izni verin";
 constexpr const char* kPermissionRequiredEn = "Accessibility permission required";
-constexpr const char* kPermissionRequiredTr = "Eri\u015filebilirlik izni gerekiyor";
+constexpr const char* kPermissionRequiredTr = "Erişilebilirlik izni gerekiyor";
 constexpr const char* kMoveFailedEn = "Window could not be moved or resized";
-constexpr const char* kMoveFailedTr =
-    "Pencere ta\u015f\u0131namad\u0131 veya boyutland\u0131r\u0131lamad\u0131";
-
-// Length of the white space (Unicode spaces and line breaks included) that UTF-8 text starts with
-// at `s`, or 0.
-std::size_t leadingSpaceLength(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto byte = static_cast<unsigned char>(s[0]);
-    if (byte == ' ' || (byte >= '\t' && byte <= '\r')) return 1;
-    auto starts = [&](std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; };
-    for (std::string_view space :
-         {"\u0085", "\u00a0", "\u1680", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"})
-        if (starts(space)) return space.size();
-    // U+2000 to U+200A: E2 80 80 to E2 80 8A.
-    if (s.size() >= 3 && byte == 0xE2 && static_cast<unsigned char>(s[1]) == 0x80 &&
-        static_cast<unsigned char>(s[2]) <= 0x8A && static_cast<unsigned char>(s[2]) >= 0x80)
-        return 3;
-    return 0;
-}
-
-// Trims white space and line breaks at both ends.
-std::string trimmed(std::string_view s) {
-    while (std::size_t n = leadingSpaceLength(s))
-        s.remove_prefix(n);
-    for (bool changed = true; changed && !s.empty();) {
-        changed = false;
-        for (std::size_t width = 1; width <= std::min<std::size_t>(3, s.size()); ++width) {
-            std::string_view tail = s.substr(s.size() - width);
-            if (leadingSpaceLength(tail) == width) {
-                s.remove_suffix(width);
-                changed = true;
-                break;
-            }
-        }
-    }
-    return std::string(s);
-}
+constexpr const char* kMoveFailedTr = "Pencere taşınamadı veya boyutlandırılamadı";
 
 } // namespace
 
@@ -109,9 +74,9 @@ void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
                      "window");
         showToast(result->title(language_), false);
     } else {
-        showToast(t("Active window does not allow resizing",
-                    "Aktif pencere yeniden boyutland\u0131rmaya izin vermiyor"),
-                  true);
+        showToast(
+            t("Active window does not allow resizing", "Aktif pencere yeniden boyutlandırmaya izin vermiyor"),
+            true);
     }
 }
 
@@ -181,7 +146,7 @@ void TilaViewModel::smartTileDesktop(SmartTileLayout layout) {
     reloadState();
     if (count < 1) {
         showToast(t("Check Accessibility permission or visible windows",
-                    "Eri\u015filebilirlik iznini veya a\u00e7\u0131k pencereleri kontrol edin"),
+                    "Erişilebilirlik iznini veya açık pencereleri kontrol edin"),
                   true);
         return;
     }
@@ -201,14 +166,13 @@ void TilaViewModel::swapTopTwoWindows() {
     const auto names = windowService_.swapTopTwoWindows(settings_.excludedBundleIDs);
     endExternalTransition();
     if (!names) {
-        showToast(t("Need at least 2 visible windows to swap",
-                    "Takas i\u00e7in en az 2 a\u00e7\u0131k pencere gerekli"),
+        showToast(t("Need at least 2 visible windows to swap", "Takas için en az 2 açık pencere gerekli"),
                   true);
         return;
     }
     const auto& [a, b] = *names;
     logger_.info("Swapped windows: " + a + " <-> " + b, "window");
-    showToast(t("Swapped " + a + " \u2194 " + b, "Takas: " + a + " \u2194 " + b), false);
+    showToast(t("Swapped " + a + " ↔ " + b, "Takas: " + a + " ↔ " + b), false);
     reloadState();
 }
 
@@ -225,7 +189,7 @@ void TilaViewModel::swapWindowWithFrontmost(ProcessId other) {
     const bool ok = windowService_.swapWindows(*front, other);
     endExternalTransition();
     if (!ok) {
-        showToast(t("Could not swap selected windows", "Se\u00e7ili pencereler takas edilemedi"), true);
+        showToast(t("Could not swap selected windows", "Seçili pencereler takas edilemedi"), true);
         return;
     }
     logger_.info("Swapped pid=" + std::to_string(*front) + " <-> pid=" + std::to_string(other), "window");
@@ -265,8 +229,7 @@ void TilaViewModel::unstashWindow(const std::string& recordID) {
 void TilaViewModel::restoreAllStashedWindows() {
     // The edge stash controller would bring every parked window back; without it none is parked.
     logger_.info("Restored all parked windows", "stash");
-    showToast(t("Restored all parked windows", "Park edilen t\u00fcm pencereler geri a\u00e7\u0131ld\u0131"),
-              false);
+    showToast(t("Restored all parked windows", "Park edilen tüm pencereler geri açıldı"), false);
     reloadState();
 }
 
@@ -275,11 +238,11 @@ void TilaViewModel::undoLastSnap() {
     const int count = windowService_.undoLastSnap();
     endExternalTransition();
     if (count < 1) {
-        showToast(t("Nothing to undo", "Geri al\u0131nacak i\u015flem yok"), true);
+        showToast(t("Nothing to undo", "Geri alınacak işlem yok"), true);
         return;
     }
     const std::string n = std::to_string(count);
-    showToast(t("Restored " + n + " window(s)", n + " pencere \u00f6nceki konumuna al\u0131nd\u0131"), false);
+    showToast(t("Restored " + n + " window(s)", n + " pencere önceki konumuna alındı"), false);
     reloadState();
 }
 
@@ -300,21 +263,21 @@ void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
                 reloadState();
                 if (count < 1) {
                     showToast(t("Check Accessibility permission or running apps",
-                                "Eri\u015filebilirlik iznini veya a\u00e7\u0131k uygulamalar\u0131 "
+                                "Erişilebilirlik iznini veya açık uygulamaları "
                                 "kontrol edin"),
                               true);
                     return;
                 }
                 const std::string n = std::to_string(count);
                 showToast(t("Applied '" + name + "' to " + n + " window(s)",
-                            "'" + name + "' " + n + " pencereye uyguland\u0131"),
+                            "'" + name + "' " + n + " pencereye uygulandı"),
                           false);
             }));
     }));
 }
 
 void TilaViewModel::captureCurrentWorkspace(const std::string& name) {
-    const std::string clean = trimmed(name);
+    const std::string clean(kel::codepoints::trimmed(name));
     if (clean.empty()) return;
     reloadState();
     const auto profile =
@@ -322,7 +285,7 @@ void TilaViewModel::captureCurrentWorkspace(const std::string& name) {
     reloadState();
     const std::string n = std::to_string(profile.rules.size());
     showToast(t("Saved workspace '" + clean + "' (" + n + " apps)",
-                "'" + clean + "' \u00e7al\u0131\u015fma alan\u0131 kaydedildi (" + n + " uygulama)"),
+                "'" + clean + "' çalışma alanı kaydedildi (" + n + " uygulama)"),
               false);
 }
 
@@ -341,7 +304,7 @@ void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile&
         reloadState();
         logger_.info("Unbound workspace '" + name + "' from display signature " + signature, "workspace");
         showToast(t("Removed monitor auto-apply for '" + name + "'",
-                    "'" + name + "' monit\u00f6r otomati\u011finden kald\u0131r\u0131ld\u0131"),
+                    "'" + name + "' monitör otomatiğinden kaldırıldı"),
                   false);
         return;
     }
@@ -349,7 +312,7 @@ void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile&
     reloadState();
     logger_.info("Bound workspace '" + name + "' to display signature " + signature, "workspace");
     showToast(t("'" + name + "' will auto-apply on this monitor setup",
-                "'" + name + "' bu monit\u00f6r diziliminde otomatik uygulanacak"),
+                "'" + name + "' bu monitör diziliminde otomatik uygulanacak"),
               false);
 }
 
@@ -357,7 +320,7 @@ void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile&
 
 void TilaViewModel::addOrUpdateAutoRule(const std::string& bundleID, const std::string& appName,
                                         WindowSnapPreset preset, int displayIndex) {
-    const std::string id = trimmed(bundleID);
+    const std::string id(kel::codepoints::trimmed(bundleID));
     if (id.empty()) return;
     const std::string name = appName.empty() ? id : appName;
     AppAutoPlacementRule rule;
@@ -369,8 +332,8 @@ void TilaViewModel::addOrUpdateAutoRule(const std::string& bundleID, const std::
     rule.isEnabled = true;
     orchestrator_.upsertAutoRule(rule);
     reloadState();
-    showToast(t("Auto-Rule saved: " + name + " \u2192 " + preset.title(kel::KelLanguage::en),
-                "Otomatik kural kaydedildi: " + name + " \u2192 " + preset.title(kel::KelLanguage::tr)),
+    showToast(t("Auto-Rule saved: " + name + " → " + preset.title(kel::KelLanguage::en),
+                "Otomatik kural kaydedildi: " + name + " → " + preset.title(kel::KelLanguage::tr)),
               false);
 }
 
@@ -391,7 +354,7 @@ void TilaViewModel::applyAllAutoRulesNow() {
     reloadState();
     const std::string n = std::to_string(count);
     showToast(t("Applied auto-rules to " + n + " running app(s)",
-                "Otomatik kurallar " + n + " a\u00e7\u0131k uygulamaya uyguland\u0131"),
+                "Otomatik kurallar " + n + " açık uygulamaya uygulandı"),
               false);
 }
 
@@ -402,9 +365,8 @@ void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::s
             s.excludedBundleIDs.end())
             s.excludedBundleIDs.push_back(bundleID);
     });
-    showToast(
-        t("Hidden Tilary badge on " + appName, appName + " uygulamas\u0131nda yerle\u015fim ikonu gizlendi"),
-        false);
+    showToast(t("Hidden Tilary badge on " + appName, appName + " uygulamasında yerleşim ikonu gizlendi"),
+              false);
 }
 
 void TilaViewModel::removeExcludedBundleID(const std::string& bundleID) {

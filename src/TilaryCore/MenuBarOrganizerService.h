@@ -17,7 +17,7 @@ class MenuBarOrganizerService {
 public:
     static constexpr double expandedDividerLength = 14;
     static constexpr double collapsedDividerLength = 10'000;
-    // U+2502, a light vertical line.
+    // U+2502 (box drawings light vertical): escaped because on screen it passes for the ASCII bar.
     static constexpr const char* dividerTitle = "\u2502";
     static constexpr const char* expandedToggleSymbol = "chevron.right.2";
     static constexpr const char* collapsedToggleSymbol = "chevron.left.2";
@@ -26,7 +26,7 @@ public:
     static constexpr const char* toggleToolTip =
         "Tilary: Click to hide/show Menu Bar icons to the left of the divider";
     static constexpr const char* dividerToolTip =
-        "Tilary Divider (\u2318-drag icons left of this bar to auto-hide)";
+        "Tilary Divider (⌘-drag icons left of this bar to auto-hide)";
 
     explicit MenuBarOrganizerService(platform::StatusItemPort& statusItems);
     // Removes both items without a report.

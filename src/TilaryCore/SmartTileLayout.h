@@ -1,47 +1,44 @@
 #pragma once
 // The layouts that tile several windows at once. Raw values are persisted.
 
-#include "KelKit/KelLanguage.h"
+#include "KelKit/KelTitledEnum.h"
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace tilary {
 
-class SmartTileLayout {
-public:
+struct SmartTileLayoutTable {
     enum Case : std::uint8_t { masterStack, equalColumns, bentoGrid, focusCascade };
-    static constexpr std::size_t caseCount = 4;
+    struct Row {
+        Case value;
+        std::string_view raw;
+        std::string_view titleEn;
+        std::string_view titleTr;
+        std::string_view subtitleEn;
+        std::string_view subtitleTr;
+        std::string_view symbol;
+    };
+    static constexpr std::array<Row, 4> rows{{
+        {masterStack, "masterStack", "Master + Stack", "Ana + Sağ Yığın",
+         "60% primary left + stacked apps right", "%60 ana pencere solda + diğerleri sağda",
+         "rectangle.split.2x2"},
+        {equalColumns, "equalColumns", "Equal Columns", "Eşit Sütunlar", "Side-by-side equal width columns",
+         "Tüm pencereler eşit genişlikte yan yana", "rectangle.split.3x1"},
+        {bentoGrid, "bentoGrid", "Bento Grid", "Bento Izgara", "Balanced 2×2 or 3×2 desktop grid",
+         "Dengeli 2×2 veya 3×2 masaüstü ızgarası", "square.grid.2x2"},
+        {focusCascade, "focusCascade", "Clean Cascade", "Düzenli Basamak",
+         "Stepped overlap keeping titlebars visible", "Başlıklar görünür temiz basamak düzeni",
+         "square.on.square"},
+    }};
+};
 
-    constexpr SmartTileLayout(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
+class SmartTileLayout : public kel::KelTitledEnum<SmartTileLayout, SmartTileLayoutTable> {
+public:
+    using KelTitledEnum::KelTitledEnum;
 
-    std::string_view rawValue() const;
-    std::string_view id() const { return rawValue(); }
-    std::string title(kel::KelLanguage language) const;
-    std::string subtitle(kel::KelLanguage language) const;
-    std::string_view symbolName() const;
-
-    static std::span<const SmartTileLayout> allCases();
-    // Exact raw value only; unknown or differently-cased text gives nothing.
-    static std::optional<SmartTileLayout> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(SmartTileLayout a, SmartTileLayout b) { return a.value_ == b.value_; }
-    friend constexpr bool operator==(SmartTileLayout a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+    constexpr std::string_view symbolName() const { return row().symbol; }
 };
 
 } // namespace tilary
-
-template <> struct std::hash<tilary::SmartTileLayout> {
-    std::size_t operator()(tilary::SmartTileLayout l) const noexcept {
-        return static_cast<std::size_t>(tilary::SmartTileLayout::Case(l));
-    }
-};

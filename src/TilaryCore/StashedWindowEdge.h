@@ -1,47 +1,31 @@
 #pragma once
 // The screen edge a parked window hides behind. Raw values are persisted and form record ids.
 
-#include "KelKit/KelLanguage.h"
+#include "KelKit/KelTitledEnum.h"
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace tilary {
 
-class StashedWindowEdge {
-public:
+struct StashedWindowEdgeTable {
     enum Case : std::uint8_t { left, right };
-    static constexpr std::size_t caseCount = 2;
+    struct Row {
+        Case value;
+        std::string_view raw;
+        std::string_view titleEn;
+        std::string_view titleTr;
+    };
+    static constexpr std::array<Row, 2> rows{{
+        {left, "left", "Left Edge", "Sol Kenar"},
+        {right, "right", "Right Edge", "Sağ Kenar"},
+    }};
+};
 
-    constexpr StashedWindowEdge(Case c) : value_(c) {}
-    constexpr operator Case() const { return value_; }
-
-    std::string_view rawValue() const;
-    std::string_view id() const { return rawValue(); }
-    std::string title(kel::KelLanguage language) const;
-
-    static std::span<const StashedWindowEdge> allCases();
-    // Exact raw value only; unknown or differently-cased text gives nothing.
-    static std::optional<StashedWindowEdge> fromRaw(std::string_view raw);
-
-    friend constexpr bool operator==(StashedWindowEdge a, StashedWindowEdge b) {
-        return a.value_ == b.value_;
-    }
-    friend constexpr bool operator==(StashedWindowEdge a, Case b) { return a.value_ == b; }
-
-private:
-    Case value_;
+class StashedWindowEdge : public kel::KelTitledEnum<StashedWindowEdge, StashedWindowEdgeTable> {
+public:
+    using KelTitledEnum::KelTitledEnum;
 };
 
 } // namespace tilary
-
-template <> struct std::hash<tilary::StashedWindowEdge> {
-    std::size_t operator()(tilary::StashedWindowEdge e) const noexcept {
-        return static_cast<std::size_t>(tilary::StashedWindowEdge::Case(e));
-    }
-};

@@ -117,6 +117,39 @@ TEST(KelFeedbackService, SlugAndSystemDescription) {
     EXPECT_THAT(os, ::testing::EndsWith("(" + std::string(u.machine) + ")"));
 }
 
+// Combining marks are invisible on their own, so they are spelled out.
+constexpr std::string_view kCombiningDotAbove = "\u0307";
+constexpr std::string_view kCombiningAcute = "\u0301";
+
+TEST(KelFeedbackService, SlugKeepsLettersAndDigitsOfEveryScriptInLowerCase) {
+    const struct {
+        std::string name;
+        std::string slug;
+    } cases[] = {
+        {"Çalışkan Dağ", "çalışkandağ"},
+        // Language-neutral lower case: I gives i (not the Turkish ı) and İ gives i with a combining
+        // dot above (the unconditional Unicode mapping; the Turkish one would drop the dot). The slug
+        // does not know the user's language.
+        {"ÇALIŞKAN DAĞ", "çalişkandağ"},
+        {"İstanbul", "i" + std::string(kCombiningDotAbove) + "stanbul"},
+        {"ΟΔΟΣ Ελληνικά 2", "οδοσελληνικά2"}, // no final-sigma rule either
+        {"Москва-24", "москва24"},
+        {"日本語 アプリ", "日本語アプリ"},
+        {"٣ أيام", "٣أيام"},     // Arabic letters, an Arabic-Indic digit
+        {"हिन्दी ऐप", "हिन्दीऐप"}, // vowel signs and virama are marks of their letters
+        {"Cafe" + std::string(kCombiningAcute), "cafe" + std::string(kCombiningAcute)},
+        {"- " + std::string(kCombiningAcute) + "x", "x"}, // a mark whose letter went goes too
+        {"ＡＢＣ", "ａｂｃ"},
+        {"𐐀pp", "𐐨pp"}, // four-byte letters map too
+        {"Tilary 🚀 ²½", "tilary"},
+        {"App\xC3", "app"},
+        {"\xFF\xFEok\xE2\x82", "ok"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KelFeedbackService::normalizedAppSlug(c.name), c.slug) << c.name;
+}
+
 TEST(KelFeedbackKind, IdentifiersTitlesAndSymbols) {
     std::vector<std::string> ids;
     for (KelFeedbackKind k : KelFeedbackKind::allCases())

@@ -43,10 +43,10 @@ TEST_F(MenuTest, EnglishMenuInOrderWithoutParkedWindows) {
     start();
     EXPECT_THAT(shownTitles(menu()),
                 ElementsAre("Snap Active Window", "Smart Auto-Tile Desktop", "Workspaces",
-                            "Window Switcher (\u2325\u2318W)", "Swap Top Two Windows (\u2303\u2325S)",
-                            "Park / Unstash Window (\u2303\u2325H)", "Radial Snap Wheel (\u2325\u2318Space)",
+                            "Window Switcher (⌥⌘W)", "Swap Top Two Windows (⌃⌥S)",
+                            "Park / Unstash Window (⌃⌥H)", "Radial Snap Wheel (⌥⌘Space)",
                             "Hide On-Window Layout Icon", "-", "Hide Left Menu Bar Icons",
-                            "Undo Last Snap (\u2303\u2325Z)", "-", "Open Tilary Studio", "Quit Tilary"));
+                            "Undo Last Snap (⌃⌥Z)", "-", "Open Tilary Studio", "Quit Tilary"));
     const auto items = menu();
     EXPECT_FALSE(item(items, "restoreAllParked").visible);
     EXPECT_EQ(item(items, "quit").keyEquivalent, "Ctrl+Q");
@@ -59,17 +59,13 @@ TEST_F(MenuTest, TurkishMenuWithParkedWindowsAndCollapsedIcons) {
     m.setStashedWindows({parked(20), parked(21), parked(22)});
     m.updateSettings([](TilaSettings& s) { s.enableWindowTitlebarBadge = false; });
     m.toggleMenuBarCollapsed();
-    EXPECT_THAT(
-        shownTitles(menu()),
-        ElementsAre("Aktif Pencereyi Hizala", "Masa\u00fcst\u00fcn\u00fc Ak\u0131ll\u0131 Diz",
-                    "\u00c7al\u0131\u015fma Alanlar\u0131", "Pencere De\u011fi\u015ftirici (\u2325\u2318W)",
-                    "\u00d6ndeki \u0130ki Pencereyi Takas Et (\u2303\u2325S)",
-                    "Kenara Park Et / Geri A\u00e7 (\u2303\u2325H)", "Park Edilenleri Geri A\u00e7 (3)",
-                    "Radyal Hizalama \u00c7ark\u0131 (\u2325\u2318Space)",
-                    "Pencere \u00dczeri Yerle\u015fim \u0130konunu G\u00f6ster", "-",
-                    "Gizli Menu Bar \u0130konlar\u0131n\u0131 G\u00f6ster",
-                    "Son Hizalamay\u0131 Geri Al (\u2303\u2325Z)", "-", "Tilary St\u00fcdyosunu A\u00e7",
-                    "Tilary'den \u00c7\u0131k"));
+    EXPECT_THAT(shownTitles(menu()),
+                ElementsAre("Aktif Pencereyi Hizala", "Masaüstünü Akıllı Diz", "Çalışma Alanları",
+                            "Pencere Değiştirici (⌥⌘W)", "Öndeki İki Pencereyi Takas Et (⌃⌥S)",
+                            "Kenara Park Et / Geri Aç (⌃⌥H)", "Park Edilenleri Geri Aç (3)",
+                            "Radyal Hizalama Çarkı (⌥⌘Space)", "Pencere Üzeri Yerleşim İkonunu Göster", "-",
+                            "Gizli Menu Bar İkonlarını Göster", "Son Hizalamayı Geri Al (⌃⌥Z)", "-",
+                            "Tilary Stüdyosunu Aç", "Tilary'den Çık"));
 }
 
 TEST_F(MenuTest, ParkedCountAndTogglesFollowTheStateInEnglish) {
@@ -92,7 +88,7 @@ TEST_F(MenuTest, SubmenusListPresetsLayoutsAndProfiles) {
     for (WindowSnapPreset p : menuBarPresets)
         presetTitles.push_back(p.title(KelLanguage::en) + "  (" + std::string(p.shortcutBadge()) + ")");
     EXPECT_THAT(shownTitles(item(items, "snapActiveWindow").children), ElementsAreArray(presetTitles));
-    EXPECT_EQ(item(items, "snapActiveWindow").children.front().title, "Left Half  (\u2303\u2325\u2190)");
+    EXPECT_EQ(item(items, "snapActiveWindow").children.front().title, "Left Half  (⌃⌥←)");
 
     std::vector<std::string> layoutTitles;
     for (SmartTileLayout l : SmartTileLayout::allCases())

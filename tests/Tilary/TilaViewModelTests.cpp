@@ -287,9 +287,9 @@ TEST_F(ViewModelTest, LiveGrantShowsTheToastOnceAndRevocationOnlyFlipsTheFlag) {
     sim.setTrusted(true);
     loop.advance(1.0);
     EXPECT_TRUE(m.accessibilityGranted());
-    EXPECT_THAT(toasts, ElementsAre(Toast{"Accessibility granted \u2014 Tilary is active!", false}));
+    EXPECT_THAT(toasts, ElementsAre(Toast{"Accessibility granted — Tilary is active!", false}));
     EXPECT_TRUE(
-        logged("info permission Accessibility permission granted live \u2014 overlays & Dock menu active"));
+        logged("info permission Accessibility permission granted live — overlays & Dock menu active"));
     loop.advance(3.0);
     EXPECT_EQ(toasts.size(), 1u);
 
@@ -348,8 +348,7 @@ TEST_F(ViewModelTest, StaleEntryResetPromptsLogsAndToastsWithoutTheTool) {
     EXPECT_EQ(sim.trustPromptCount(), 1);
     EXPECT_TRUE(m.accessibilityGranted());
     EXPECT_TRUE(logged("warn permission Reset stale TCC Accessibility entry for org.kelvanor.tilary"));
-    EXPECT_EQ(lastToast(),
-              (Toast{"Cleared stale entry \u2014 toggle Tilary ON in Accessibility now", false}));
+    EXPECT_EQ(lastToast(), (Toast{"Cleared stale entry — toggle Tilary ON in Accessibility now", false}));
 }
 
 TEST_F(ViewModelTest, StaleEntryResetRunsTheToolWithTheFallbackIdAndIgnoresItsFailure) {

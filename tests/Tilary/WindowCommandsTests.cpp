@@ -11,6 +11,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// Invisible white space, spelled out.
+constexpr const char* kNoBreakSpace = "\u00a0";
+constexpr const char* kEmSpace = "\u2003";
+
 // Two applications with a window each; the editor in front.
 class CommandsTest : public ViewModelTest {
 protected:
@@ -43,7 +47,7 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          {},
          [](TilaViewModel& m) { m.snapFrontmost(WindowSnapPreset::leftHalf); },
          {"Left Half", false},
-         {"Sol Yar\u0131m", false}},
+         {"Sol Yarım", false}},
         {"snap frontmost refused",
          [](auto& s) {
              s.window(s.zOrder().front())->refusesSize = true;
@@ -51,27 +55,27 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          },
          [](TilaViewModel& m) { m.snapFrontmost(WindowSnapPreset::leftHalf); },
          {"Active window does not allow resizing", true},
-         {"Aktif pencere yeniden boyutland\u0131rmaya izin vermiyor", true}},
+         {"Aktif pencere yeniden boyutlandırmaya izin vermiyor", true}},
         {"snap frontmost without permission",
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) { m.snapFrontmost(WindowSnapPreset::leftHalf); },
          {"Grant Accessibility permission in System Settings", true},
-         {"Sistem Ayarlar\u0131'ndan Eri\u015filebilirlik izni verin", true}},
+         {"Sistem Ayarları'ndan Erişilebilirlik izni verin", true}},
         {"snap pid",
          {},
          [](TilaViewModel& m) { m.snapWindowPID(11, WindowSnapPreset::rightHalf, std::nullopt); },
          {"Right Half", false},
-         {"Sa\u011f Yar\u0131m", false}},
+         {"Sağ Yarım", false}},
         {"snap pid of no application",
          {},
          [](TilaViewModel& m) { m.snapWindowPID(99, WindowSnapPreset::rightHalf, std::nullopt); },
          {"Window could not be moved or resized", true},
-         {"Pencere ta\u015f\u0131namad\u0131 veya boyutland\u0131r\u0131lamad\u0131", true}},
+         {"Pencere taşınamadı veya boyutlandırılamadı", true}},
         {"snap pid without permission",
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) { m.snapWindowPID(11, WindowSnapPreset::rightHalf, 0); },
          {"Accessibility permission required", true},
-         {"Eri\u015filebilirlik izni gerekiyor", true}},
+         {"Erişilebilirlik izni gerekiyor", true}},
         {"custom frame",
          {},
          [](TilaViewModel& m) {
@@ -85,14 +89,14 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
              m.snapWindowPID(99, Rect{0, 25, 720, 437}, "Zone A");
          },
          {"Window could not be moved or resized", true},
-         {"Pencere ta\u015f\u0131namad\u0131 veya boyutland\u0131r\u0131lamad\u0131", true}},
+         {"Pencere taşınamadı veya boyutlandırılamadı", true}},
         {"custom frame without permission",
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) {
              m.snapWindowPID(11, Rect{0, 25, 720, 437}, "Zone A");
          },
          {"Accessibility permission required", true},
-         {"Eri\u015filebilirlik izni gerekiyor", true}},
+         {"Erişilebilirlik izni gerekiyor", true}},
         {"smart tile",
          {},
          [](TilaViewModel& m) { m.smartTileDesktop(SmartTileLayout::equalColumns); },
@@ -104,22 +108,22 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) { m.smartTileDesktop(SmartTileLayout::masterStack); },
          {"Check Accessibility permission or visible windows", true},
-         {"Eri\u015filebilirlik iznini veya a\u00e7\u0131k pencereleri kontrol edin", true}},
+         {"Erişilebilirlik iznini veya açık pencereleri kontrol edin", true}},
         {"swap top two",
          {},
          [](TilaViewModel& m) { m.swapTopTwoWindows(); },
-         {"Swapped Editor \u2194 Mail", false},
-         {"Takas: Editor \u2194 Mail", false}},
+         {"Swapped Editor ↔ Mail", false},
+         {"Takas: Editor ↔ Mail", false}},
         {"swap top two with one application",
          [](auto& s) { s.terminateProcess(11); },
          [](TilaViewModel& m) { m.swapTopTwoWindows(); },
          {"Need at least 2 visible windows to swap", true},
-         {"Takas i\u00e7in en az 2 a\u00e7\u0131k pencere gerekli", true}},
+         {"Takas için en az 2 açık pencere gerekli", true}},
         {"swap top two without permission",
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) { m.swapTopTwoWindows(); },
          {"Grant Accessibility permission in System Settings", true},
-         {"Sistem Ayarlar\u0131'ndan Eri\u015filebilirlik izni verin", true}},
+         {"Sistem Ayarları'ndan Erişilebilirlik izni verin", true}},
         {"swap with frontmost",
          {},
          [](TilaViewModel& m) { m.swapWindowWithFrontmost(11); },
@@ -129,7 +133,7 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          {},
          [](TilaViewModel& m) { m.swapWindowWithFrontmost(99); },
          {"Could not swap selected windows", true},
-         {"Se\u00e7ili pencereler takas edilemedi", true}},
+         {"Seçili pencereler takas edilemedi", true}},
         {"park without a stash",
          {},
          [](TilaViewModel& m) { m.toggleStashFrontmost(std::nullopt); },
@@ -139,12 +143,12 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          [](auto& s) { s.setTrusted(false); },
          [](TilaViewModel& m) { m.toggleStashFrontmost(StashedWindowEdge::left); },
          {"Grant Accessibility permission in System Settings", true},
-         {"Sistem Ayarlar\u0131'ndan Eri\u015filebilirlik izni verin", true}},
+         {"Sistem Ayarları'ndan Erişilebilirlik izni verin", true}},
         {"restore all parked",
          {},
          [](TilaViewModel& m) { m.restoreAllStashedWindows(); },
          {"Restored all parked windows", false},
-         {"Park edilen t\u00fcm pencereler geri a\u00e7\u0131ld\u0131", false}},
+         {"Park edilen tüm pencereler geri açıldı", false}},
         {"undo after a snap",
          {},
          [](TilaViewModel& m) {
@@ -152,34 +156,34 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
              m.undoLastSnap();
          },
          {"Restored 1 window(s)", false},
-         {"1 pencere \u00f6nceki konumuna al\u0131nd\u0131", false}},
+         {"1 pencere önceki konumuna alındı", false}},
         {"nothing to undo",
          {},
          [](TilaViewModel& m) { m.undoLastSnap(); },
          {"Nothing to undo", true},
-         {"Geri al\u0131nacak i\u015flem yok", true}},
+         {"Geri alınacak işlem yok", true}},
         {"apply all rules now",
          {},
          [](TilaViewModel& m) { m.applyAllAutoRulesNow(); },
          {"Applied auto-rules to 0 running app(s)", false},
-         {"Otomatik kurallar 0 a\u00e7\u0131k uygulamaya uyguland\u0131", false}},
+         {"Otomatik kurallar 0 açık uygulamaya uygulandı", false}},
         {"save a rule",
          {},
          [](TilaViewModel& m) {
              m.addOrUpdateAutoRule("org.example.editor", "Editor", WindowSnapPreset::leftHalf, 0);
          },
-         {"Auto-Rule saved: Editor \u2192 Left Half", false},
-         {"Otomatik kural kaydedildi: Editor \u2192 Sol Yar\u0131m", false}},
+         {"Auto-Rule saved: Editor → Left Half", false},
+         {"Otomatik kural kaydedildi: Editor → Sol Yarım", false}},
         {"capture a workspace",
          {},
          [](TilaViewModel& m) { m.captureCurrentWorkspace(" Focus\n"); },
          {"Saved workspace 'Focus' (2 apps)", false},
-         {"'Focus' \u00e7al\u0131\u015fma alan\u0131 kaydedildi (2 uygulama)", false}},
+         {"'Focus' çalışma alanı kaydedildi (2 uygulama)", false}},
         {"exclude an application",
          {},
          [](TilaViewModel& m) { m.excludeAppFromTila("org.example.editor", "Editor"); },
          {"Hidden Tilary badge on Editor", false},
-         {"Editor uygulamas\u0131nda yerle\u015fim ikonu gizlendi", false}},
+         {"Editor uygulamasında yerleşim ikonu gizlendi", false}},
     };
     for (const KelLanguage language : {KelLanguage::en, KelLanguage::tr}) {
         for (const auto& c : cases) {
@@ -361,7 +365,7 @@ TEST_F(CommandsTest, SwapsLogAndFallBackToTheTopTwo) {
     // The frontmost application's own pid swaps the top two instead.
     m.swapWindowWithFrontmost(10);
     EXPECT_EQ(frame(editor), kSomewhere);
-    EXPECT_EQ(lastToast(), (Toast{"Swapped Editor \u2194 Mail", false}));
+    EXPECT_EQ(lastToast(), (Toast{"Swapped Editor ↔ Mail", false}));
 
     sim.userActivate(11);
     loop.runPending();
@@ -427,11 +431,11 @@ TEST_F(CommandsTest, ApplyingAWorkspaceRunsAsATaskAndReportsTheCount) {
 TEST_F(CommandsTest, CaptureIgnoresBlankNamesAndStoresTheProfile) {
     auto& m = start();
     const auto count = m.profiles().size();
-    m.captureCurrentWorkspace(" \n\t\u00a0");
+    m.captureCurrentWorkspace(std::string(" \n\t") + kNoBreakSpace);
     EXPECT_EQ(m.profiles().size(), count);
     EXPECT_THAT(toasts, IsEmpty());
 
-    m.captureCurrentWorkspace("\u2003Desk ");
+    m.captureCurrentWorkspace(std::string(kEmSpace) + "Desk ");
     ASSERT_EQ(m.profiles().size(), count + 1);
     const auto& profile = m.profiles().back();
     EXPECT_EQ(profile.name, "Desk");
@@ -505,7 +509,7 @@ TEST_F(CommandsTest, AutoRulesAreSavedUnderTheBundleIdWhenNamelessAndBlankIdsAre
     EXPECT_EQ(rule.appName, "org.example.mail");
     EXPECT_EQ(rule.displayIndex, 1);
     EXPECT_TRUE(rule.isEnabled);
-    EXPECT_EQ(lastToast(), (Toast{"Auto-Rule saved: org.example.mail \u2192 Right Half", false}));
+    EXPECT_EQ(lastToast(), (Toast{"Auto-Rule saved: org.example.mail → Right Half", false}));
 
     m.toggleAutoRule(rule);
     EXPECT_FALSE(m.autoRules().front().isEnabled);
@@ -519,7 +523,7 @@ TEST_F(CommandsTest, ARuleAppliedOnActivationToastsTheApplicationAndPreset) {
     sim.userActivate(11);
     loop.advance(0.2);
     EXPECT_EQ(frame(mail), kRightHalf);
-    EXPECT_EQ(lastToast(), (Toast{"Mail \u2192 Right Half", false}));
+    EXPECT_EQ(lastToast(), (Toast{"Mail → Right Half", false}));
 
     m.addOrUpdateAutoRule("org.example.editor", "Editor", WindowSnapPreset::leftHalf, 0);
     m.applyAllAutoRulesNow();

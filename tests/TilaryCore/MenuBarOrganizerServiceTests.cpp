@@ -20,6 +20,9 @@ using ::testing::SizeIs;
 
 namespace {
 
+// U+2502, spelled out: on screen it passes for the ASCII bar.
+constexpr std::string_view kLightVerticalLine = "\u2502";
+
 class MenuBarOrganizerTest : public ::testing::Test {
 protected:
     ManualMainLoop loop{0};
@@ -60,9 +63,9 @@ TEST_F(MenuBarOrganizerTest, InstallCreatesTheToggleThenTheDivider) {
 
     auto d = divider();
     EXPECT_EQ(d.length, 14);
-    EXPECT_EQ(d.title, "\u2502");
+    EXPECT_EQ(d.title, kLightVerticalLine);
     EXPECT_TRUE(d.appearsDisabled);
-    EXPECT_EQ(d.toolTip, "Tilary Divider (\u2318-drag icons left of this bar to auto-hide)");
+    EXPECT_EQ(d.toolTip, "Tilary Divider (⌘-drag icons left of this bar to auto-hide)");
     EXPECT_FALSE(d.hasAction);
 
     EXPECT_THAT(toggles, ElementsAre(false)); // the initial state is reported
@@ -91,7 +94,7 @@ TEST_F(MenuBarOrganizerTest, ToggleClicksCollapseAndExpand) {
     ASSERT_TRUE(sim.clickStatusItem(*service->toggleItem()));
     EXPECT_FALSE(service->isCollapsed());
     EXPECT_EQ(divider().length, 14);
-    EXPECT_EQ(divider().title, "\u2502");
+    EXPECT_EQ(divider().title, kLightVerticalLine);
     EXPECT_EQ(toggle().symbolName, "chevron.right.2");
     EXPECT_THAT(toggles, ElementsAre(false, true, false));
 }

@@ -16,8 +16,8 @@ constexpr std::uint16_t mod1 = 1u << 3; // Alt
 constexpr std::uint16_t mod4 = 1u << 6; // Super
 } // namespace xModifier
 
-// The keysym of a virtual key code: letters, digits, arrows, space, return, escape, tab, delete
-// and the ANSI punctuation keys. Empty for keys without a counterpart here.
+// The keysym of a virtual key code, from the key-code table (Platform/KeyCodes.h). Empty for keys
+// without a counterpart here.
 std::optional<std::uint32_t> keysymForKeyCode(std::uint32_t macKeyCode);
 
 // Command -> Super (Mod4), Option -> Alt (Mod1), Control -> Control, Shift -> Shift. Other bits
