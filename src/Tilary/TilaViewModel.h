@@ -246,12 +246,12 @@ public:
     void captureCurrentWorkspace(const std::string& name);
     void deleteProfile(const Uuid& id);
     void toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile& profile);
-    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& appName, WindowSnapPreset preset,
+    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName, WindowSnapPreset preset,
                              int displayIndex);
     void toggleAutoRule(const AppAutoPlacementRule& rule);
     void deleteAutoRule(const Uuid& id);
     void applyAllAutoRulesNow();
-    void excludeAppFromTila(const std::string& bundleID, const std::string& appName);
+    void excludeAppFromTila(const std::string& bundleID, const std::string& applicationName);
     void removeExcludedBundleID(const std::string& bundleID);
     // The only way settings change: saves them, then re-runs every start/stop step.
     void updateSettings(const SettingsMutation& mutation);

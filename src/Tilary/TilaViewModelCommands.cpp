@@ -318,11 +318,11 @@ void TilaViewModel::toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile&
 
 // ===== Automatic rules and exclusions =====
 
-void TilaViewModel::addOrUpdateAutoRule(const std::string& bundleID, const std::string& appName,
+void TilaViewModel::addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName,
                                         WindowSnapPreset preset, int displayIndex) {
     const std::string id(kel::codepoints::trimmed(bundleID));
     if (id.empty()) return;
-    const std::string name = appName.empty() ? id : appName;
+    const std::string name = applicationName.empty() ? id : applicationName;
     AppAutoPlacementRule rule;
     rule.id = Uuid::generate();
     rule.bundleID = id;
@@ -358,14 +358,14 @@ void TilaViewModel::applyAllAutoRulesNow() {
               false);
 }
 
-void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::string& appName) {
+void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::string& applicationName) {
     if (bundleID.empty()) return;
     updateSettings([&bundleID](TilaSettings& s) {
         if (std::find(s.excludedBundleIDs.begin(), s.excludedBundleIDs.end(), bundleID) ==
             s.excludedBundleIDs.end())
             s.excludedBundleIDs.push_back(bundleID);
     });
-    showToast(t("Hidden Tilary badge on " + appName, appName + " uygulamasında yerleşim ikonu gizlendi"),
+    showToast(t("Hidden Tilary badge on " + applicationName, applicationName + " uygulamasında yerleşim ikonu gizlendi"),
               false);
 }
 

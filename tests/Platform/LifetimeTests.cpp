@@ -110,7 +110,7 @@ struct CallsOnDestruction {
 };
 
 struct OrderedOwner {
-    explicit OrderedOwner(int& reached) : reached(reached) {
+    explicit OrderedOwner(int& counter) : reached(counter) {
         member.fn = lifetime.guard([this] { ++this->reached; });
     }
     int& reached;

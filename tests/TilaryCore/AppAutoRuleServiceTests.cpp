@@ -132,19 +132,19 @@ TEST_F(AppAutoRuleTest, FailedPlacementStillMarksTheProcess) {
     };
     const std::vector<Case> cases{
         {"the window refuses both writes",
-         [](SimDesktop& sim, WindowRef w) {
-             sim.window(w)->refusesPosition = true;
-             sim.window(w)->refusesSize = true;
+         [](SimDesktop& desk, WindowRef w) {
+             desk.window(w)->refusesPosition = true;
+             desk.window(w)->refusesSize = true;
          }},
         {"no window can be found",
-         [](SimDesktop& sim, WindowRef) {
-             sim.application(kEditor)->reportsFocusedWindow = false;
-             sim.application(kEditor)->reportsWindows = false;
+         [](SimDesktop& desk, WindowRef) {
+             desk.application(kEditor)->reportsFocusedWindow = false;
+             desk.application(kEditor)->reportsWindows = false;
          }},
         {"the frame cannot be read",
-         [](SimDesktop& sim, WindowRef w) { sim.window(w)->frameReadable = false; }},
-        {"no permission", [](SimDesktop& sim, WindowRef) { sim.setTrusted(false); }},
-        {"the window closes during the delay", [](SimDesktop& sim, WindowRef w) { sim.destroyWindow(w); }},
+         [](SimDesktop& desk, WindowRef w) { desk.window(w)->frameReadable = false; }},
+        {"no permission", [](SimDesktop& desk, WindowRef) { desk.setTrusted(false); }},
+        {"the window closes during the delay", [](SimDesktop& desk, WindowRef w) { desk.destroyWindow(w); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

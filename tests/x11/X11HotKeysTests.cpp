@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace x11test;
+using namespace tilary::xtest;
 
 namespace {
 

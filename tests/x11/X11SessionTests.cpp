@@ -10,7 +10,7 @@ using platform::Subscription;
 using platform::x11::ClientChange;
 using platform::x11::X11Clients;
 using platform::x11::X11Session;
-using namespace x11test;
+using namespace tilary::xtest;
 
 namespace {
 
@@ -29,8 +29,8 @@ protected:
     }
 
     PollMainLoop loop;
-    XDriver x;
-    xcb_atom_t pingAtom = x.atom("_TILARY_TEST_PING");
+    XClient x;
+    xcb_atom_t pingAtom = x.atoms["_TILARY_TEST_PING"];
 };
 
 TEST_F(X11SessionEvents, ListenersEndedDuringADrainAreNotCalledAgain) {
@@ -54,7 +54,7 @@ TEST_F(X11SessionEvents, ListenersEndedDuringADrainAreNotCalledAgain) {
 
     ping();
     ping();
-    ASSERT_TRUE(loop.runUntil([&] { return third == 2; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return third == 2; }, std::chrono::duration<double>(kWait).count()));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(hookRuns, 1);
@@ -78,7 +78,7 @@ TEST_F(X11SessionEvents, AClientRegistryGoneBeforeItsSessionHearsNothingMore) {
     });
     auto w = startTestClient({"--title", "after the registry"});
     ASSERT_TRUE(w);
-    ASSERT_TRUE(loop.runUntil([&] { return listed; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return listed; }, std::chrono::duration<double>(kWait).count()));
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(s.usable());
 }

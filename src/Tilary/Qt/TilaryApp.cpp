@@ -163,6 +163,7 @@ bool TilaryApp::connectToDisplay() {
             "windows cannot be arranged yet: " + problem +
                 ". Tilary keeps running and starts working when a window manager that supports EWMH runs.");
     backend_->setConnectionLostHandler([this] { connectionLost(); });
+    backend_->setNoticeHandler([](const std::string& text) { appLog()->warn(text, "x11"); });
     return true;
 }
 
