@@ -349,12 +349,12 @@ TEST(KelLocalizationFolders, StandardLocations) {
     auto app = KelLocalizationStore::applicationLocalizationsDirectory();
     ASSERT_TRUE(app.has_value());
     EXPECT_TRUE(app->string().ends_with("share/tilary/Localizations")) << *app;
-    EXPECT_TRUE(KelLocalizationStore::developmentLocalizationsDirectory().string().ends_with(
-        "Resources/Localizations"));
-    // The shared store starts with no extra folder: Custom, application, shared, development.
+    // No build folder is baked into an ordinary build: the development folder is empty, not searched.
+    EXPECT_TRUE(KelLocalizationStore::developmentLocalizationsDirectory().empty());
+    // The shared store starts with no extra folder: Custom, application, shared.
     auto shared = KelLocalizationStore(std::vector<fs::path>{});
     auto candidates = shared.candidateFolders();
-    ASSERT_EQ(candidates.size(), 4u);
+    ASSERT_EQ(candidates.size(), 3u);
     EXPECT_EQ(candidates[0], KelLocalizationStore::customLanguagePacksDirectory());
     EXPECT_EQ(candidates[1], *app);
     EXPECT_EQ(candidates[2], KelLocalizationStore::sharedSuiteLocalizationsDirectory());

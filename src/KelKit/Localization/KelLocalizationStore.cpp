@@ -11,10 +11,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#ifndef KELKIT_DEV_LOCALIZATIONS_DIR
-#define KELKIT_DEV_LOCALIZATIONS_DIR ""
-#endif
-
 namespace kel {
 namespace fs = std::filesystem;
 

@@ -81,7 +81,8 @@ public:
     static std::filesystem::path customLanguagePacksDirectory();
     // <exe dir>/../share/tilary/Localizations of the running program.
     static std::optional<std::filesystem::path> applicationLocalizationsDirectory();
-    // Resources/Localizations in the source tree, fixed at build time.
+    // A development folder of catalogs, fixed at build time only when the build asks for one
+    // (TILARY_DEV_LOCALIZATIONS_DIR); empty, so not searched, in every other build.
     static std::filesystem::path developmentLocalizationsDirectory();
 
 private:
