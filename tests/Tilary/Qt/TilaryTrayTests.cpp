@@ -36,7 +36,7 @@ TEST(TilaryTrayTest, MenuFollowsTheDescriptionItemForItem) {
     snap.id = "snapActiveWindow";
     snap.kind = TilaMenuItemKind::submenu;
     snap.title = "Snap Active Window";
-    snap.children = {actionItem("leftHalf", "Left Half  (\u2303\u2325\u2190)", [&] { ++snapped; })};
+    snap.children = {actionItem("leftHalf", "Left Half  (⌃⌥←)", [&] { ++snapped; })};
     TilaMenuItem hidden = actionItem("restoreAllParked", "Restore All Parked (0)");
     hidden.visible = false;
     TilaMenuItem separator;
@@ -58,7 +58,7 @@ TEST(TilaryTrayTest, MenuFollowsTheDescriptionItemForItem) {
     QMenu* sub = actions[0]->menu();
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->actions().size(), 1);
-    EXPECT_EQ(sub->actions()[0]->text(), QString::fromUtf8("Left Half  (\u2303\u2325\u2190)"));
+    EXPECT_EQ(sub->actions()[0]->text(), QString::fromUtf8("Left Half  (⌃⌥←)"));
     sub->actions()[0]->trigger();
     actions[4]->trigger();
     actions[3]->trigger(); // an item without a command does nothing
@@ -72,7 +72,7 @@ TEST(TilaryTrayTest, MenuIsRebuiltEachTimeItOpens) {
     TilaryTray tray([&] {
         ++describes;
         return std::vector<TilaMenuItem>{
-            actionItem("quit", language == "en" ? "Quit Tilary" : "Tilary'den \u00c7\u0131k")};
+            actionItem("quit", language == "en" ? "Quit Tilary" : "Tilary'den Çık")};
     });
     EXPECT_EQ(texts(tray.menu()), QStringList{"Quit Tilary"});
     EXPECT_EQ(tray.icon().toolTip(), "Tilary");
@@ -82,7 +82,7 @@ TEST(TilaryTrayTest, MenuIsRebuiltEachTimeItOpens) {
     const int before = describes;
     tray.menu().popup(QPoint(10, 10));
     EXPECT_GT(describes, before);
-    EXPECT_EQ(texts(tray.menu()), QStringList{QString::fromUtf8("Tilary'den \u00c7\u0131k")});
+    EXPECT_EQ(texts(tray.menu()), QStringList{QString::fromUtf8("Tilary'den Çık")});
     tray.menu().hide();
     // The replaced actions go on the next turn of the loop; nothing is left behind.
     auto quitActions = [&] {
