@@ -36,6 +36,8 @@ protected:
 TEST_F(X11SessionEvents, ListenersEndedDuringADrainAreNotCalledAgain) {
     X11Session s(loop, {});
     ASSERT_TRUE(s.usable());
+    // The server must have the session's root event mask before another client pings.
+    ASSERT_TRUE(s.conn().sync());
     int first = 0, second = 0, third = 0;
     Subscription a, b, c;
     a = s.addListener([&](const xcb_generic_event_t& e) {
@@ -63,6 +65,7 @@ TEST_F(X11SessionEvents, ListenersEndedDuringADrainAreNotCalledAgain) {
 TEST_F(X11SessionEvents, AClientRegistryGoneBeforeItsSessionHearsNothingMore) {
     X11Session s(loop, {});
     ASSERT_TRUE(s.usable());
+    ASSERT_TRUE(s.conn().sync());
     int changes = 0;
     {
         X11Clients clients(s);
