@@ -29,6 +29,12 @@ KelFloatingPanelController::KelFloatingPanelController(QSize size, bool dismissO
 KelFloatingPanelController::~KelFloatingPanelController() {
     // Hiding the panel while it dies may deactivate it: no dismissal from a half-destroyed owner.
     lifetime_.end();
+    // Destroyed from onDismiss inside the panel's own key or activation handler: the panel is still
+    // in its event function, so it goes once the event loop is back.
+    if (panel_ && panelHandlerDepth_ > 0) {
+        panel_->hide();
+        panel_.release()->deleteLater();
+    }
 }
 
 bool KelFloatingPanelController::isVisible() const {
@@ -44,11 +50,11 @@ KeyPanelWindow& KelFloatingPanelController::ensurePanel() {
     layout->setSpacing(0);
     panel_->setKeyHandler(lifetime_.guard([this](KelPanelKey key) {
         if (key != KelPanelKey::escape) return false;
-        dismiss();
+        dismissFromPanel();
         return true;
     }));
     panel_->setDeactivationHandler(lifetime_.guard([this] {
-        if (dismissOnResignKey_) dismiss();
+        if (dismissOnResignKey_) dismissFromPanel();
     }));
     return *panel_;
 }
@@ -103,6 +109,14 @@ void KelFloatingPanelController::toggle(bool centeredOnActiveScreen,
 
 void KelFloatingPanelController::hide() {
     dismiss();
+}
+
+void KelFloatingPanelController::dismissFromPanel() {
+    // onDismiss may destroy this controller: nothing of it is touched afterwards unless it lives on.
+    const auto alive = lifetime_.guard([this] { --panelHandlerDepth_; });
+    ++panelHandlerDepth_;
+    dismiss();
+    alive();
 }
 
 void KelFloatingPanelController::dismiss() {

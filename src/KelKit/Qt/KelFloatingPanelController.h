@@ -9,7 +9,7 @@
 //
 // onDismiss is called once for every hide path: hide(), toggle() while visible, Escape in the panel,
 // and losing activation when dismissOnResignKey is set. Nothing is called when the panel was not
-// shown.
+// shown. onDismiss may destroy the controller.
 
 #include "KelKit/Qt/KeyPanelWindow.h"
 #include "Platform/Geometry.h"
@@ -64,12 +64,15 @@ private:
     KeyPanelWindow& ensurePanel();
     void position(bool centeredOnActiveScreen, const std::optional<platform::Rect>& anchorFrame);
     void dismiss();
+    // dismiss() from one of the panel's own event handlers.
+    void dismissFromPanel();
 
     QSize size_;
     bool dismissOnResignKey_;
     DismissHandler onDismiss_;
     std::unique_ptr<KeyPanelWindow> panel_;
     QWidget* content_ = nullptr;  // owned by panel_
+    int panelHandlerDepth_ = 0;   // > 0 while a panel event handler runs on our behalf
     platform::Lifetime lifetime_; // last member: its closures stand down first
 };
 

@@ -43,6 +43,17 @@ KelPanelKey KeyPanelWindow::panelKeyFor(int qtKey, Qt::KeyboardModifiers modifie
     }
 }
 
+void KeyPanelWindow::setVisible(bool visible) {
+    if (visible) {
+        QWidget::setVisible(true);
+        return;
+    }
+    // The window is still visible while it hands activation back.
+    hiding_ = true;
+    QWidget::setVisible(false);
+    hiding_ = false;
+}
+
 bool KeyPanelWindow::panelKeyPressed(KelPanelKey key) {
     return keyHandler_ ? keyHandler_(key) : false;
 }
@@ -72,7 +83,7 @@ bool KeyPanelWindow::focusNextPrevChild(bool next) {
 
 bool KeyPanelWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) panelDeactivated();
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !hiding_) panelDeactivated();
     return handled;
 }
 

@@ -7,7 +7,8 @@
 //
 // Keys reach the panel's children first (a search field takes text); what they leave, and Tab and
 // Shift+Tab in any case, become KelPanelKey presses for the key handler. Losing activation (another
-// window became active) goes to the deactivation handler, only while the panel is shown.
+// window became active) goes to the deactivation handler, only while the panel is shown: hiding
+// the active panel deactivates it too, and that is not reported.
 
 #include "KelKit/KelPanelKey.h"
 
@@ -39,6 +40,7 @@ protected:
     // Called when the shown panel lost activation; the default calls the deactivation handler.
     virtual void panelDeactivated();
 
+    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
@@ -46,6 +48,7 @@ protected:
 private:
     KeyHandler keyHandler_;
     DeactivationHandler deactivationHandler_;
+    bool hiding_ = false;
 };
 
 } // namespace kel::qt

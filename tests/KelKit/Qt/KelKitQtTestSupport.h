@@ -35,4 +35,11 @@ inline void settle() {
     }
 }
 
+// Delivers events until `done` holds, at most `rounds` times; returns done().
+inline bool settleUntil(const std::function<bool()>& done, int rounds = 50) {
+    for (int i = 0; i < rounds && !done(); ++i)
+        settle();
+    return done();
+}
+
 } // namespace kel::qt::test
