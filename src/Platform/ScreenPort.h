@@ -4,8 +4,10 @@
 // from them where a view needs it.
 
 #include "Platform/Geometry.h"
+#include "Platform/Subscription.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ public:
     // Every screen, the primary one first; empty when there is none (or no display connection).
     // Changes are announced by the workspace notification screenParametersDidChange.
     virtual std::vector<ScreenInfo> screens() = 0;
+
+    // Whether a compositing manager runs, so that translucent windows blend with what lies below;
+    // false when none runs or it cannot be told (no display connection).
+    virtual bool compositingActive() = 0;
+    // Calls `handler` on the main loop with the new answer whenever compositingActive() changes,
+    // until the handle ends. An empty handle when changes cannot be followed (no display connection).
+    virtual Subscription onCompositingChange(std::function<void(bool active)> handler) = 0;
 };
 
 } // namespace platform

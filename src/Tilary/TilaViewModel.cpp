@@ -100,6 +100,7 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
       permissionPromptLedger_(std::string(kel::KelPermissionPromptLedger::tilaryStorageKey),
                               languagePreference_.defaults()) {
     logger_.setSystemPort(&desktop.system);
+    followCompositor();
     reloadState();
 
     menuBarOrganizer_.onToggle = lifetime_.guard([this](bool collapsed) {
@@ -148,6 +149,16 @@ void TilaViewModel::setupInteractiveOverlays() {
         });
     topology->start();
     displayTopologyService_ = std::move(topology);
+}
+
+void TilaViewModel::followCompositor() {
+    compositingWatch_ = desktop_.screens.onCompositingChange(lifetime_.guard([this](bool active) {
+        if (active == compositingActive_) return;
+        compositingActive_ = active;
+        logger_.info(std::string("Compositor ") + (active ? "started" : "stopped"), "display");
+        compositingObservers_.notify(active);
+    }));
+    compositingActive_ = desktop_.screens.compositingActive();
 }
 
 void TilaViewModel::setupDragMonitor() {

@@ -21,6 +21,7 @@
 #include "KelKit/KelUserDefaults.h"
 #include "KelKit/Localization/KelLanguagePreference.h"
 #include "KelKit/Localization/KelLocalizationStore.h"
+#include "Platform/CallbackList.h"
 #include "Platform/Desktop.h"
 #include "Platform/Lifetime.h"
 #include "Platform/KeyCodes.h"
@@ -193,6 +194,12 @@ public:
     bool toastIsError() const { return toastIsError_; }
     // The edge stash's report of its parked windows.
     void setStashedWindows(std::vector<StashedWindowRecord> records);
+    // Whether a compositor runs: overlays are translucent with one and drawn as outlines without.
+    bool compositingActive() const { return compositingActive_; }
+    // Called on the main loop with the new answer whenever a compositor starts or stops.
+    platform::Subscription onCompositingChange(std::function<void(bool active)> fn) {
+        return compositingObservers_.add(std::move(fn));
+    }
 
     // ===== Owned services and other state =====
     const kel::KelAppVersion& appVersion() const { return appVersion_; }
@@ -261,6 +268,7 @@ public:
 
 private:
     // Start-up steps.
+    void followCompositor();
     void setupInteractiveOverlays();
     void setupDragMonitor();
     void setupAutoRules();
@@ -325,6 +333,9 @@ private:
     std::optional<ProcessId> lastExternalPID_;
     kel::KelPermissionPromptLedger permissionPromptLedger_;
     std::vector<kel::KelHotkeyDescriptor> refusedShortcuts_;
+    bool compositingActive_ = false;
+    platform::CallbackList<bool> compositingObservers_;
+    platform::Subscription compositingWatch_;
     platform::Lifetime lifetime_; // last, and ended first in the destructor
 };
 

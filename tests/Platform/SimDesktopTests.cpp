@@ -297,6 +297,25 @@ TEST_F(SimDesktopTest, StatusItemsSystemAndTrust) {
     EXPECT_EQ(sim.trustPromptCount(), 1);
 }
 
+TEST_F(SimDesktopTest, CompositorFlipsReachObserversOnlyOnChangeAndWhileSubscribed) {
+    ScreenPort& screens = sim;
+    EXPECT_TRUE(screens.compositingActive()); // the default scene has one
+    std::vector<bool> first, second;
+    Subscription a = screens.onCompositingChange([&](bool on) { first.push_back(on); });
+    Subscription b = screens.onCompositingChange([&](bool on) { second.push_back(on); });
+    EXPECT_EQ(sim.compositingObserverCount(), 2u);
+
+    sim.setCompositingActive(false);
+    EXPECT_FALSE(screens.compositingActive());
+    sim.setCompositingActive(false); // no change: no report
+    b.reset();
+    sim.setCompositingActive(true);
+    EXPECT_THAT(first, ElementsAre(false, true));
+    EXPECT_THAT(second, ElementsAre(false));
+    EXPECT_EQ(sim.compositingObserverCount(), 1u);
+    EXPECT_TRUE(sim.calls(SimCallKind::screens).empty()); // a flag for views, not a recorded call
+}
+
 TEST_F(SimDesktopTest, CallRecordDescribesEveryPortCall) {
     auto w = sim.addWindow({.pid = 100, .frame = {0, 25, 500, 400}, .refusesSize = true});
     sim.clearCalls();

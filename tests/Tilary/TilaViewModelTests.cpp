@@ -237,6 +237,24 @@ TEST_F(ViewModelTest, ChangeObserversHearEachChangeAndCanBeRemoved) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(ViewModelTest, CompositingFollowsTheDesktopFromStartAndAnnouncesEachChange) {
+    sim.setCompositingActive(false);
+    auto& m = start();
+    EXPECT_FALSE(m.compositingActive());
+    std::vector<bool> heard;
+    auto watch = m.onCompositingChange([&](bool on) { heard.push_back(on); });
+    sim.setCompositingActive(true);
+    EXPECT_TRUE(m.compositingActive());
+    sim.setCompositingActive(false);
+    EXPECT_FALSE(m.compositingActive());
+    EXPECT_THAT(heard, ElementsAre(true, false));
+    EXPECT_TRUE(logged("info display Compositor started"));
+    watch.reset();
+    sim.setCompositingActive(true);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(m.compositingActive());
+}
+
 // ----- last external application ------------------------------------------------------------------
 
 TEST_F(ViewModelTest, LastExternalPIDIgnoresThisApplicationAndAccessoryApplications) {
@@ -433,4 +451,6 @@ TEST_F(ViewModelTest, PendingWorkDoesNothingOnceTheViewModelIsGone) {
     EXPECT_EQ(sim.registeredHotKeyCount(), 0u);
     EXPECT_EQ(sim.workspaceObserverCount(), 0u);
     EXPECT_EQ(sim.mouseMonitorCount(), 0u);
+    EXPECT_EQ(sim.compositingObserverCount(), 0u);
+    sim.setCompositingActive(false); // reaches nothing that is gone
 }

@@ -676,6 +676,16 @@ std::vector<ScreenInfo> SimDesktop::screens() {
     return out;
 }
 
+Subscription SimDesktop::onCompositingChange(std::function<void(bool active)> handler) {
+    return compositingObservers_.add(std::move(handler));
+}
+
+void SimDesktop::setCompositingActive(bool active) {
+    if (active == compositingActive_) return;
+    compositingActive_ = active;
+    compositingObservers_.notify(active);
+}
+
 // ===== WorkspacePort =====
 
 std::vector<RunningApplicationInfo> SimDesktop::runningApplications() {

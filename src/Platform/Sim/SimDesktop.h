@@ -8,6 +8,7 @@
 // write, an application activated, a launch finishing) is posted on the main loop and delivered
 // when the test runs it (runPending() / advance()).
 
+#include "Platform/CallbackList.h"
 #include "Platform/Desktop.h"
 #include "Platform/Lifetime.h"
 
@@ -208,9 +209,12 @@ public:
     void injectWorkspaceNotification(WorkspaceEvent event, std::optional<ProcessId> pid = std::nullopt);
     // Runs a status item's action; false when it has none.
     bool clickStatusItem(StatusItemId id);
+    // A compositor starts or stops (one runs at first); the observers hear of a change at once.
+    void setCompositingActive(bool active);
     std::size_t mouseMonitorCount() const { return mouseMonitors_.size(); }
     std::size_t accessibilityObservationCount() const { return axObservations_.size(); }
     std::size_t workspaceObserverCount() const { return workspaceObservers_.size(); }
+    std::size_t compositingObserverCount() const { return compositingObservers_.size(); }
 
     // ===== Control interface: read back =====
     const std::vector<SimCall>& calls() const { return calls_; }
@@ -258,6 +262,8 @@ public:
 
     // ===== ScreenPort =====
     std::vector<ScreenInfo> screens() override;
+    bool compositingActive() override { return compositingActive_; }
+    Subscription onCompositingChange(std::function<void(bool active)> handler) override;
 
     // ===== WorkspacePort =====
     std::vector<RunningApplicationInfo> runningApplications() override;
@@ -376,6 +382,8 @@ private:
     bool statusAreaAvailable_ = true;
     Point pointer_;
     std::uint32_t buttons_ = 0;
+    bool compositingActive_ = true;
+    CallbackList<bool> compositingObservers_;
 
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, AxObservation> axObservations_;

@@ -8,7 +8,7 @@
 namespace platform::x11 {
 
 X11Screens::X11Screens(X11Session& session, std::function<void()> onChanged)
-    : s_(session), onChanged_(std::move(onChanged)) {
+    : s_(session), onChanged_(std::move(onChanged)), compositor_(session) {
     invalidation_ = s_.addPreprocessor([this](const xcb_generic_event_t& e) {
         if (!invalidates(e)) return;
         stale_ = true;
@@ -40,6 +40,7 @@ bool X11Screens::invalidates(const xcb_generic_event_t& e) const {
 
 void X11Screens::start() {
     last_ = screens();
+    compositor_.start();
 }
 
 std::string X11Screens::atomName(xcb_atom_t atom) {

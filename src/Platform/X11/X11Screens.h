@@ -7,8 +7,11 @@
 // and a change is reported when (and only when) it differs from the last list reported. Between
 // changes the list is served from memory. (`xrandr --setmonitor` sends no RandR event; the
 // work-area update a window manager makes afterwards still brings it in.)
+//
+// Whether a compositor runs is the compositor watch's answer (X11Compositor).
 
 #include "Platform/ScreenPort.h"
+#include "Platform/X11/X11Compositor.h"
 #include "Platform/X11/X11Session.h"
 
 #include <functional>
@@ -21,9 +24,13 @@ class X11Screens final : public ScreenPort {
 public:
     X11Screens(X11Session& session, std::function<void()> onChanged);
 
-    // Takes the current list as the baseline for change reports.
+    // Takes the current list (and compositor) as the baseline for change reports.
     void start();
     std::vector<ScreenInfo> screens() override;
+    bool compositingActive() override { return compositor_.active(); }
+    Subscription onCompositingChange(std::function<void(bool active)> handler) override {
+        return compositor_.onChange(std::move(handler));
+    }
 
 private:
     std::string atomName(xcb_atom_t atom);
@@ -37,6 +44,7 @@ private:
     std::optional<std::vector<ScreenInfo>> cache_;
     std::map<xcb_atom_t, std::string> atomNames_;
     Subscription invalidation_, reread_;
+    X11Compositor compositor_;
 };
 
 } // namespace platform::x11
