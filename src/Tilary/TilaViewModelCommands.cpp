@@ -53,7 +53,7 @@ WindowServiceSettings TilaViewModel::serviceSettings() const {
 
 // ===== Snapping =====
 
-void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
+void TilaViewModel::snapFrontmost(WindowSnapPreset preset, std::optional<int> targetDisplayIndex) {
     if (!permissionGate()) {
         promptAccessibilityIfNeededOnce();
         showToast(t(kPermissionPromptEn, kPermissionPromptTr), true);
@@ -61,12 +61,13 @@ void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
     }
     if (isTilaryFrontmost()) {
         if (auto target = fallbackTarget()) {
-            snapWindowPID(*target, preset, std::nullopt);
+            snapWindowPID(*target, preset, targetDisplayIndex);
             return;
         }
     }
     beginExternalTransition();
-    const auto result = windowService_.snapFrontmostWindow(preset, serviceSettings(), true);
+    const auto result =
+        windowService_.snapFrontmostWindow(preset, serviceSettings(), true, targetDisplayIndex);
     endExternalTransition();
     if (result) {
         logger_.info("Snapped frontmost -> " + std::string(result->rawValue()) +

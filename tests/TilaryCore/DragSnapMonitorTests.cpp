@@ -50,6 +50,8 @@ struct Scene {
     WindowRef editor;
     // "preview <preset> <AppKit frame>", "preview none", "commit <preset>", "dock (x, y) strip|away".
     std::vector<std::string> reports;
+    // The display id of each commit.
+    std::vector<std::uint32_t> commitDisplays;
     bool dockOpensInStrip = true;
     bool dockCommits = false;
 
@@ -64,8 +66,9 @@ struct Scene {
             reports.push_back("preview " + (preset ? std::string(preset->rawValue()) + " " + describe(frame)
                                                    : std::string("none") + (frame ? " with a frame" : "")));
         };
-        monitor.onCommitSnap = [this](WindowSnapPreset p) {
+        monitor.onCommitSnap = [this](WindowSnapPreset p, const DisplayGeometry& d) {
             reports.push_back("commit " + std::string(p.rawValue()));
+            commitDisplays.push_back(d.id);
         };
         monitor.onTopDockDragUpdate = [this](Point p, const DisplayGeometry& d, bool inStrip) {
             reports.push_back("dock (" + std::to_string(static_cast<int>(p.x)) + ", " +
