@@ -358,6 +358,26 @@ TEST(DragSnapMonitor, SamePresetOnAnotherDisplayIsReportedAgain) {
 
 // ----- release ----------------------------------------------------------------------------------
 
+TEST(DragSnapMonitor, CommitCarriesTheDisplayUnderThePointerNotTheWindows) {
+    // 1600 × 900 on the left, 1280 × 1024 on the right; the editor stays on the left one throughout.
+    const SimDisplay left{{0, 0, 1600, 900}, {0, 0, 1600, 900}, 1, "Left"};
+    const SimDisplay right{{1600, 0, 1280, 1024}, {1600, 0, 1280, 1024}, 2, "Right"};
+    struct Case {
+        Point drop;
+        std::uint32_t display;
+    };
+    for (const auto& c : {Case{{2879, 500}, 2}, Case{{1599, 500}, 1}}) {
+        SCOPED_TRACE(c.drop.x);
+        Scene s{{left, right}};
+        s.confirmDrag();
+        s.drag(c.drop);
+        s.release(c.drop);
+        EXPECT_THAT(s.reports, ElementsAre(::testing::StartsWith("preview rightHalf "), "preview none",
+                                           "commit rightHalf"));
+        EXPECT_THAT(s.commitDisplays, ElementsAre(c.display));
+    }
+}
+
 TEST_F(DragSnapMonitorTest, ReleaseWithdrawsThePreviewBeforeCommitting) {
     confirmDrag();
     drag({1439, 400});
