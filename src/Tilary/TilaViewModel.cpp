@@ -193,7 +193,11 @@ void TilaViewModel::setupDragMonitor() {
     });
     monitor->onTopDockDragUpdate =
         lifetime_.guard([this](Point cursorAppKit, const DisplayGeometry& display, bool inTriggerStrip) {
-            const Point cursorAX{cursorAppKit.x, windowService_.primaryScreenHeight() - cursorAppKit.y};
+            // Per drag event: the primary display's height without reading the screens again when
+            // the pointer is on it (the monitor's height is that of the first, primary, display).
+            const double h =
+                display.isPrimary ? display.fullFrameAX.height : windowService_.primaryScreenHeight();
+            const Point cursorAX{cursorAppKit.x, h - cursorAppKit.y};
             return overlays_->topSnapZones().updateDrag(cursorAX, display, inTriggerStrip);
         });
     monitor->onTopDockCommitIfHovered = lifetime_.guard([this] {

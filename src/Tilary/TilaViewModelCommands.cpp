@@ -2,6 +2,7 @@
 // toast and, for the important ones, a log line.
 
 #include "KelKit/Localization/KelCodePoints.h"
+#include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/TilaViewModel.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
@@ -391,8 +392,11 @@ void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
     if (dragSnapMonitor_) {
         if (copy.enableDragToSnap || copy.enableTopSnapZonesBar)
             dragSnapMonitor_->start();
-        else
+        else {
             dragSnapMonitor_->stop();
+            // A dock open mid-drag would get no release any more.
+            if (auto* dock = overlays_->topSnapZonesIfCreated()) dock->hide();
+        }
     }
     // The badge and the Dock menu would be restarted or stopped here; neither exists yet.
 }

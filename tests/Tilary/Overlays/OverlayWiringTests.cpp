@@ -128,6 +128,38 @@ TEST_F(OverlayWiringTest, ADockCreatedByAViewFirstStillCommitsThroughTheViewMode
     EXPECT_EQ(lastToast(), (Toast{"Right Half", false}));
 }
 
+TEST_F(OverlayWiringTest, DockOnASecondMonitorOfAnotherHeightHitsWhereThePointerIs) {
+    // The pointer comes from the monitor in the other space and goes back with the primary height:
+    // a wrong height would shift it by the difference (124 points here).
+    sim.addDisplay(SimDisplay{{1440, 0, 1280, 1024}, {1440, 0, 1280, 1024}, 2, "Right"});
+    auto editor = addEditor();
+    start();
+    beginDrag(editor);
+    dragTo({2080, 10}); // the strip of the right monitor
+    const Rect dockFrame{1752, 8, 656, 108};
+    EXPECT_EQ(dock().dockFrame, dockFrame);
+    dragTo({dockFrame.x + 14 + 0.9 * 96.33, dockFrame.y + 40});
+    EXPECT_EQ(dock().hoveredZoneID, "50-r");
+    releaseAt({dockFrame.x + 14 + 0.9 * 96.33, dockFrame.y + 40});
+    EXPECT_EQ(frame(editor), (Rect{2084, 8, 628, 1008}));
+}
+
+TEST_F(OverlayWiringTest, SwitchingDraggingOffMidDragClosesAnOpenDock) {
+    auto editor = addEditor();
+    auto& m = start();
+    beginDrag(editor);
+    dragTo(kStrip);
+    dragTo(kOverRightHalfZone);
+    m.updateSettings([](TilaSettings& s) {
+        s.enableDragToSnap = false;
+        s.enableTopSnapZonesBar = false;
+    });
+    EXPECT_FALSE(dock().visible);
+    EXPECT_FALSE(preview().visible);
+    releaseAt(kOverRightHalfZone);
+    EXPECT_EQ(frame(editor), (Rect{kSomewhere.x + 10, kSomewhere.y, kSomewhere.width, kSomewhere.height}));
+}
+
 // ----- a drop on two monitors ------------------------------------------------------------------------
 
 TEST_F(OverlayWiringTest, DropLandsOnTheMonitorUnderThePointerWhereThePreviewWasDrawn) {
