@@ -3,6 +3,7 @@
 #include "KelKit/KelFeedbackService.h"
 #include "KelKit/KelProcessRunner.h"
 #include "KelKit/KelSystemPermissionKind.h"
+#include "Tilary/Overlays/TilaOverlays.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
 #include <algorithm>
@@ -130,8 +131,23 @@ TilaViewModel::~TilaViewModel() {
 }
 
 void TilaViewModel::setupInteractiveOverlays() {
-    // Of the overlay step only the display topology service exists so far; the other controllers
-    // are absent and their commands act accordingly.
+    // The overlay controllers are created on first use; the commit of the zones dock is wired
+    // whenever it comes into being, whoever asked for it first (a drag or a view).
+    auto languageNow = lifetime_.guard([this] { return std::optional(language_); });
+    auto languageProvider = [languageNow] { return languageNow().value_or(kel::KelLanguage::current()); };
+    overlays_ =
+        std::make_unique<TilaOverlays>(lifetime_.guard([this] { return settings_; }), languageProvider);
+    overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
+        if (kind != TilaOverlayKind::topSnapZones) return;
+        overlays_->topSnapZones().onCommitZoneRect =
+            lifetime_.guard([this](const Rect& frameAX, const std::string& label) {
+                if (const auto front = desktop_.workspace.frontmostApplication())
+                    snapWindowPID(front->pid, frameAX, label);
+            });
+    }));
+
+    // Of the other controllers of this step only the display topology service exists so far; the
+    // rest are absent and their commands act accordingly.
     auto topology = std::make_unique<DisplayTopologyService>(windowService_, desktop_);
     topology->onTopologyChanged =
         lifetime_.guard([this](const std::string& signature, const std::vector<DisplayGeometry>& displays) {
@@ -164,12 +180,41 @@ void TilaViewModel::followCompositor() {
 void TilaViewModel::setupDragMonitor() {
     auto monitor = std::make_unique<DragSnapMonitor>(desktop_, windowService_,
                                                      lifetime_.guard([this] { return settings_; }));
-    // No snap preview overlay yet: previews are not drawn.
-    monitor->onPreviewChanged = [](std::optional<WindowSnapPreset>, std::optional<Rect>) {};
-    monitor->onCommitSnap = lifetime_.guard([this](WindowSnapPreset preset) { snapFrontmost(preset); });
-    // No zones dock yet: it never opens.
-    monitor->onTopDockDragUpdate = [](Point, const DisplayGeometry&, bool) { return false; };
-    monitor->onTopDockCommitIfHovered = [] { return false; };
+    // The monitor speaks AppKit space, the overlays root space: converted here, with the same
+    // primary height the monitor used.
+    monitor->onPreviewChanged =
+        lifetime_.guard([this](std::optional<WindowSnapPreset> preset, std::optional<Rect> frameAppKit) {
+            if (!preset || !frameAppKit) {
+                // Never shown: nothing to withdraw, and nothing to create for it.
+                if (auto* preview = overlays_->snapPreviewIfCreated()) preview->hide();
+                return;
+            }
+            overlays_->snapPreview().show(
+                WindowLayoutCalculator::appKitToAX(*frameAppKit, windowService_.primaryScreenHeight()),
+                preset->title(language_));
+        });
+    // On the display the preview was drawn on, which is the one under the pointer; the window's
+    // centre may still be on another.
+    monitor->onCommitSnap = lifetime_.guard([this](WindowSnapPreset preset, const DisplayGeometry& display) {
+        const auto displays = windowService_.connectedDisplays();
+        std::optional<int> index;
+        for (std::size_t i = 0; i < displays.size() && !index; ++i)
+            if (displays[i].id == display.id) index = static_cast<int>(i);
+        snapFrontmost(preset, index);
+    });
+    monitor->onTopDockDragUpdate =
+        lifetime_.guard([this](Point cursorAppKit, const DisplayGeometry& display, bool inTriggerStrip) {
+            // Per drag event: the primary display's height without reading the screens again when
+            // the pointer is on it (the monitor's height is that of the first, primary, display).
+            const double h =
+                display.isPrimary ? display.fullFrameAX.height : windowService_.primaryScreenHeight();
+            const Point cursorAX{cursorAppKit.x, h - cursorAppKit.y};
+            return overlays_->topSnapZones().updateDrag(cursorAX, display, inTriggerStrip);
+        });
+    monitor->onTopDockCommitIfHovered = lifetime_.guard([this] {
+        auto* dock = overlays_->topSnapZonesIfCreated();
+        return dock && dock->commitIfHovered();
+    });
     dragSnapMonitor_ = std::move(monitor);
     if (settings_.enableDragToSnap || settings_.enableTopSnapZonesBar) dragSnapMonitor_->start();
 }
@@ -319,14 +364,37 @@ void TilaViewModel::showToast(std::string message, bool isError) {
     toastMessage_ = std::move(message);
     toastIsError_ = isError;
     const std::uint64_t generation = ++toastGeneration_;
+    updateDesktopToast();
     notify(TilaPublishedField::toast);
     // Only the toast it was started for may be cleared: a newer one keeps its full time, also when
     // it repeats the same text.
     desktop_.loop.after(toastDuration, lifetime_.guard([this, generation] {
         if (toastGeneration_ != generation) return;
         toastMessage_.reset();
+        if (auto* desktopToast = overlays_->desktopToastIfCreated()) desktopToast->hide();
         notify(TilaPublishedField::toast);
     }));
+}
+
+void TilaViewModel::updateDesktopToast() {
+    auto* shown = overlays_->desktopToastIfCreated();
+    const bool wanted = !studioVisible_ && toastMessage_ &&
+                        languagePreference_.defaults().boolean(desktopToastsDefaultsKey).value_or(true);
+    // On the screen under the pointer, where the user is looking.
+    const auto displays = wanted ? windowService_.connectedDisplays() : std::vector<DisplayGeometry>{};
+    const auto index =
+        WindowLayoutCalculator::displayIndexContaining(desktop_.input.pointerLocation(), displays);
+    if (!index) {
+        if (shown) shown->hide();
+        return;
+    }
+    overlays_->desktopToast().show(*toastMessage_, toastIsError_, displays[*index].visibleFrameAX);
+}
+
+void TilaViewModel::setStudioVisible(bool visible) {
+    studioVisible_ = visible;
+    // The studio shows the toast itself.
+    if (auto* shown = overlays_->desktopToastIfCreated(); shown && visible) shown->hide();
 }
 
 void TilaViewModel::toggleLanguage() {

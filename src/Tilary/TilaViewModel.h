@@ -5,9 +5,10 @@
 // ports: the user interface reads its published fields through the getters and refreshes when a
 // change observer is told that one of them changed. Main loop only.
 //
-// Controllers that have no implementation yet (title-bar badge, Dock menu, edge stash, window
-// switcher, radial wheel, top snap zones, snap preview, quick glass bar) are absent, and every
-// command treats them the way it treats an absent controller.
+// The overlay controllers hang off one aggregate (overlays()), created on first use. Controllers
+// that have no implementation yet (title-bar badge, Dock menu, edge stash, window switcher, radial
+// wheel, quick glass bar) are absent, and every command treats them the way it treats an absent
+// controller.
 
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelAppVersion.h"
@@ -23,8 +24,9 @@
 #include "KelKit/Localization/KelLocalizationStore.h"
 #include "Platform/CallbackList.h"
 #include "Platform/Desktop.h"
-#include "Platform/Lifetime.h"
 #include "Platform/KeyCodes.h"
+#include "Platform/Lifetime.h"
+#include "Platform/Subscription.h"
 #include "Tilary/TilaTab.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
@@ -55,6 +57,8 @@
 #include <vector>
 
 namespace tilary {
+
+class TilaOverlays;
 
 // The published fields, as named to change observers.
 enum class TilaPublishedField {
@@ -109,6 +113,8 @@ public:
     static constexpr std::string_view fallbackBundleID = "com.kelvanor.tilary";
     static constexpr std::string_view capturedProfileSymbol = "sparkles.rectangle.stack";
     static constexpr double toastDuration = 2.4;
+    // False turns the desktop copy of toasts off (read from the user defaults at each toast).
+    static constexpr std::string_view desktopToastsDefaultsKey = "com.kelvanor.tilary.desktopToasts";
     static constexpr double permissionPollInterval = 1.0;
     // An unhidden or de-miniaturised window settles this long before it is moved.
     static constexpr double restoredSnapDelay = 0.16;
@@ -213,6 +219,8 @@ public:
     DragSnapMonitor* dragSnapMonitor() { return dragSnapMonitor_.get(); }
     DisplayTopologyService* displayTopologyService() { return displayTopologyService_.get(); }
     AppAutoRuleService* autoRuleService() { return autoRuleService_.get(); }
+    // The overlay controllers; each is created when first asked for.
+    TilaOverlays& overlays() { return *overlays_; }
     std::optional<ProcessId> lastExternalPID() const { return lastExternalPID_; }
     kel::KelPermissionPromptLedger& permissionPromptLedger() { return permissionPromptLedger_; }
     // Shortcuts the desktop refused at start, in table order.
@@ -232,9 +240,14 @@ public:
     void setLaunchAtLogin(bool enabled);
     // The shell calls this when this application becomes the active one.
     void applicationDidBecomeActive();
+    // Whether the studio window is on screen. While it is not, toasts also appear on the desktop
+    // (unless the user defaults turn that off); showing it withdraws the desktop copy.
+    void setStudioVisible(bool visible);
+    bool isStudioVisible() const { return studioVisible_; }
 
     // ===== Window commands =====
-    void snapFrontmost(WindowSnapPreset preset);
+    // On the given display index when it is in range (no size cycling then), else on the window's.
+    void snapFrontmost(WindowSnapPreset preset, std::optional<int> targetDisplayIndex = std::nullopt);
     void snapWindowPID(ProcessId pid, WindowSnapPreset preset, std::optional<int> targetDisplayIndex);
     void snapWindowPID(ProcessId pid, const Rect& customFrameAX, const std::string& label);
     void snapWindow(const ManagedWindowInfo& window, WindowSnapPreset preset);
@@ -285,6 +298,8 @@ private:
     void finishPresetSnap(ProcessId pid, WindowSnapPreset preset, std::optional<int> targetDisplayIndex,
                           const char* suffix);
 
+    // The toast's desktop copy: shown, replaced or withdrawn to match the current toast.
+    void updateDesktopToast();
     void notify(TilaPublishedField field);
     template <class T> void publish(T& field, T value, TilaPublishedField name);
 
@@ -305,6 +320,9 @@ private:
     WorkspaceOrchestrator orchestrator_;
     MenuBarOrganizerService menuBarOrganizer_;
     kel::KelGlobalHotkeyManager hotkeyManager_;
+    // Before the monitor, whose closures reach it.
+    std::unique_ptr<TilaOverlays> overlays_;
+    platform::Subscription overlaysCreated_;
     std::unique_ptr<DragSnapMonitor> dragSnapMonitor_;
     std::unique_ptr<DisplayTopologyService> displayTopologyService_;
     std::unique_ptr<AppAutoRuleService> autoRuleService_;
@@ -327,6 +345,7 @@ private:
     std::optional<std::string> toastMessage_;
     bool toastIsError_ = false;
     std::uint64_t toastGeneration_ = 0;
+    bool studioVisible_ = false;
 
     platform::LoopHandle permissionPollTimer_;
     std::optional<platform::WorkspaceObserverId> activeAppObserver_;

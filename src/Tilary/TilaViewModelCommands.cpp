@@ -2,6 +2,7 @@
 // toast and, for the important ones, a log line.
 
 #include "KelKit/Localization/KelCodePoints.h"
+#include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/TilaViewModel.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
@@ -53,7 +54,7 @@ WindowServiceSettings TilaViewModel::serviceSettings() const {
 
 // ===== Snapping =====
 
-void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
+void TilaViewModel::snapFrontmost(WindowSnapPreset preset, std::optional<int> targetDisplayIndex) {
     if (!permissionGate()) {
         promptAccessibilityIfNeededOnce();
         showToast(t(kPermissionPromptEn, kPermissionPromptTr), true);
@@ -61,12 +62,13 @@ void TilaViewModel::snapFrontmost(WindowSnapPreset preset) {
     }
     if (isTilaryFrontmost()) {
         if (auto target = fallbackTarget()) {
-            snapWindowPID(*target, preset, std::nullopt);
+            snapWindowPID(*target, preset, targetDisplayIndex);
             return;
         }
     }
     beginExternalTransition();
-    const auto result = windowService_.snapFrontmostWindow(preset, serviceSettings(), true);
+    const auto result =
+        windowService_.snapFrontmostWindow(preset, serviceSettings(), true, targetDisplayIndex);
     endExternalTransition();
     if (result) {
         logger_.info("Snapped frontmost -> " + std::string(result->rawValue()) +
@@ -390,8 +392,11 @@ void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
     if (dragSnapMonitor_) {
         if (copy.enableDragToSnap || copy.enableTopSnapZonesBar)
             dragSnapMonitor_->start();
-        else
+        else {
             dragSnapMonitor_->stop();
+            // A dock open mid-drag would get no release any more.
+            if (auto* dock = overlays_->topSnapZonesIfCreated()) dock->hide();
+        }
     }
     // The badge and the Dock menu would be restarted or stopped here; neither exists yet.
 }

@@ -256,7 +256,8 @@ AccessibilityWindowService::snapWindow(WindowRef window, const Rect& frame, cons
 
 std::optional<WindowSnapPreset>
 AccessibilityWindowService::snapFrontmostWindow(WindowSnapPreset preset,
-                                                const WindowServiceSettings& settings, bool allowCycling) {
+                                                const WindowServiceSettings& settings, bool allowCycling,
+                                                std::optional<int> targetDisplayIndex) {
     if (!isGranted()) return std::nullopt;
     auto app = desktop_.workspace.frontmostApplication();
     if (!app) return std::nullopt;
@@ -267,10 +268,17 @@ AccessibilityWindowService::snapFrontmostWindow(WindowSnapPreset preset,
     auto frame = frameOf(*window);
     if (!frame) return std::nullopt;
     auto displays = connectedDisplays();
-    auto display = calc::displayContaining(*frame, displays);
+    std::optional<DisplayGeometry> display;
+    const bool given = targetDisplayIndex && *targetDisplayIndex >= 0 &&
+                       static_cast<std::size_t>(*targetDisplayIndex) < displays.size();
+    if (given)
+        display = displays[static_cast<std::size_t>(*targetDisplayIndex)];
+    else
+        display = calc::displayContaining(*frame, displays);
     if (!display) return std::nullopt;
+    // A given display asks for that place, not for a size cycle.
     return snapWindow(*window, *frame, *display, displays, preset, settings,
-                      allowCycling && settings.enableSnapSizeCycling);
+                      !given && allowCycling && settings.enableSnapSizeCycling);
 }
 
 std::optional<WindowSnapPreset>

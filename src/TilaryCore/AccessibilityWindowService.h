@@ -61,10 +61,12 @@ public:
     // they got through a gated operation.
     std::optional<Rect> frameOf(platform::WindowRef window);
 
-    // The preset actually applied (size cycling may change it); nothing on failure.
+    // The preset actually applied (size cycling may change it); nothing on failure. On the given
+    // display index when it is in range (no cycling then), else on the display of the window's centre.
     std::optional<WindowSnapPreset> snapFrontmostWindow(WindowSnapPreset preset,
                                                         const WindowServiceSettings& settings,
-                                                        bool allowCycling = true);
+                                                        bool allowCycling = true,
+                                                        std::optional<int> targetDisplayIndex = std::nullopt);
     // On the given display index when it is in range (no cycling then), else on the window's display.
     bool snapApplicationWindow(std::int32_t pid, WindowSnapPreset preset,
                                const WindowServiceSettings& settings,

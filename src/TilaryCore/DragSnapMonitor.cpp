@@ -173,13 +173,14 @@ void DragSnapMonitor::handleMouseUp() {
             return;
         }
     }
-    if (!activePreset_) return;
+    if (!activePreset_ || !activeDisplay_) return;
     const WindowSnapPreset preset = *activePreset_;
+    const DisplayGeometry display = std::move(*activeDisplay_);
     activePreset_.reset();
     activeDisplay_.reset();
     // The preview goes before the window moves.
     reportPreview(std::nullopt, std::nullopt);
-    if (auto snap = onCommitSnap) snap(preset);
+    if (auto snap = onCommitSnap) snap(preset, display);
 }
 
 void DragSnapMonitor::reportPreview(std::optional<WindowSnapPreset> preset, std::optional<Rect> frameAppKit) {

@@ -52,8 +52,9 @@ public:
 
     // A preset and its target frame in AppKit space; both absent to withdraw the preview.
     std::function<void(std::optional<WindowSnapPreset>, std::optional<Rect> frameAppKit)> onPreviewChanged;
-    // The preset under the pointer when a window drag ends.
-    std::function<void(WindowSnapPreset)> onCommitSnap;
+    // The preset under the pointer when a window drag ends, and the display it was previewed on
+    // (the one under the pointer, which need not hold the window's centre).
+    std::function<void(WindowSnapPreset, const DisplayGeometry& display)> onCommitSnap;
     // The pointer in AppKit space, its display and whether it lies in the trigger strip; returns
     // whether the zones dock is open. Unset: the dock stays closed.
     std::function<bool(Point cursorAppKit, const DisplayGeometry& display, bool inTriggerStrip)>

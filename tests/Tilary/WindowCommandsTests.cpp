@@ -610,10 +610,10 @@ TEST_F(CommandsTest, MenuBarDividerFollowsTheSettingAndKeepsTheCollapsedState) {
 TEST_F(CommandsTest, TheDragMonitorCommitsThroughSnapFrontmost) {
     auto& m = start();
     ASSERT_TRUE(m.dragSnapMonitor()->onCommitSnap);
-    m.dragSnapMonitor()->onCommitSnap(WindowSnapPreset::leftHalf);
+    m.dragSnapMonitor()->onCommitSnap(WindowSnapPreset::leftHalf, m.displays().front());
     EXPECT_EQ(frame(editor), kLeftHalf);
     EXPECT_TRUE(logged("info window Snapped frontmost -> leftHalf (requested=leftHalf)"));
-    // No zones dock: it never opens.
-    EXPECT_FALSE(m.dragSnapMonitor()->onTopDockDragUpdate({0, 0}, m.displays().front(), true));
+    // The zones dock opens from the strip; released over no zone it commits nothing.
+    EXPECT_TRUE(m.dragSnapMonitor()->onTopDockDragUpdate({0, 0}, m.displays().front(), true));
     EXPECT_FALSE(m.dragSnapMonitor()->onTopDockCommitIfHovered());
 }

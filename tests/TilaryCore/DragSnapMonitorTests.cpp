@@ -50,6 +50,8 @@ struct Scene {
     WindowRef editor;
     // "preview <preset> <AppKit frame>", "preview none", "commit <preset>", "dock (x, y) strip|away".
     std::vector<std::string> reports;
+    // The display id of each commit.
+    std::vector<std::uint32_t> commitDisplays;
     bool dockOpensInStrip = true;
     bool dockCommits = false;
 
@@ -64,8 +66,9 @@ struct Scene {
             reports.push_back("preview " + (preset ? std::string(preset->rawValue()) + " " + describe(frame)
                                                    : std::string("none") + (frame ? " with a frame" : "")));
         };
-        monitor.onCommitSnap = [this](WindowSnapPreset p) {
+        monitor.onCommitSnap = [this](WindowSnapPreset p, const DisplayGeometry& d) {
             reports.push_back("commit " + std::string(p.rawValue()));
+            commitDisplays.push_back(d.id);
         };
         monitor.onTopDockDragUpdate = [this](Point p, const DisplayGeometry& d, bool inStrip) {
             reports.push_back("dock (" + std::to_string(static_cast<int>(p.x)) + ", " +
@@ -354,6 +357,26 @@ TEST(DragSnapMonitor, SamePresetOnAnotherDisplayIsReportedAgain) {
 }
 
 // ----- release ----------------------------------------------------------------------------------
+
+TEST(DragSnapMonitor, CommitCarriesTheDisplayUnderThePointerNotTheWindows) {
+    // 1600 × 900 on the left, 1280 × 1024 on the right; the editor stays on the left one throughout.
+    const SimDisplay left{{0, 0, 1600, 900}, {0, 0, 1600, 900}, 1, "Left"};
+    const SimDisplay right{{1600, 0, 1280, 1024}, {1600, 0, 1280, 1024}, 2, "Right"};
+    struct Case {
+        Point drop;
+        std::uint32_t display;
+    };
+    for (const auto& c : {Case{{2879, 500}, 2}, Case{{1599, 500}, 1}}) {
+        SCOPED_TRACE(c.drop.x);
+        Scene s{{left, right}};
+        s.confirmDrag();
+        s.drag(c.drop);
+        s.release(c.drop);
+        EXPECT_THAT(s.reports, ElementsAre(::testing::StartsWith("preview rightHalf "), "preview none",
+                                           "commit rightHalf"));
+        EXPECT_THAT(s.commitDisplays, ElementsAre(c.display));
+    }
+}
 
 TEST_F(DragSnapMonitorTest, ReleaseWithdrawsThePreviewBeforeCommitting) {
     confirmDrag();

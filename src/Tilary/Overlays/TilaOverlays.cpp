@@ -1,0 +1,38 @@
+#include "Tilary/Overlays/TilaOverlays.h"
+
+#include <utility>
+
+namespace tilary {
+
+TilaOverlays::TilaOverlays(SettingsProvider settingsProvider, LanguageProvider languageProvider)
+    : settingsProvider_(std::move(settingsProvider)), languageProvider_(std::move(languageProvider)) {}
+
+TilaOverlays::~TilaOverlays() = default;
+
+SnapPreviewOverlayController& TilaOverlays::snapPreview() {
+    if (!snapPreview_) {
+        snapPreview_ = std::make_unique<SnapPreviewOverlayController>();
+        created_.notify(TilaOverlayKind::snapPreview);
+    }
+    return *snapPreview_;
+}
+
+TopSnapZonesController& TilaOverlays::topSnapZones() {
+    if (!topSnapZones_) {
+        auto& preview = snapPreview();
+        topSnapZones_ =
+            std::make_unique<TopSnapZonesController>(preview, settingsProvider_, languageProvider_);
+        created_.notify(TilaOverlayKind::topSnapZones);
+    }
+    return *topSnapZones_;
+}
+
+DesktopToastController& TilaOverlays::desktopToast() {
+    if (!desktopToast_) {
+        desktopToast_ = std::make_unique<DesktopToastController>();
+        created_.notify(TilaOverlayKind::desktopToast);
+    }
+    return *desktopToast_;
+}
+
+} // namespace tilary

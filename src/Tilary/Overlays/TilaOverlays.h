@@ -1,0 +1,58 @@
+#pragma once
+// The overlay controllers of the application, owned in one place so that the view model's header
+// names none of them. Each is created on first use: an accessor creates it on demand and says so
+// through onCreated(), which is how the views (and the view model's own wiring) learn that there
+// is a new controller to attach to. The ...IfCreated() accessors look without creating, for paths
+// that have nothing to do when the overlay was never shown (hiding, say). Main loop only.
+
+#include "KelKit/KelLanguage.h"
+#include "Platform/CallbackList.h"
+#include "Platform/Subscription.h"
+#include "Tilary/Overlays/DesktopToastController.h"
+#include "Tilary/Overlays/SnapPreviewOverlayController.h"
+#include "Tilary/Overlays/TopSnapZonesController.h"
+#include "TilaryCore/TilaSettings.h"
+
+#include <functional>
+#include <memory>
+
+namespace tilary {
+
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast };
+
+class TilaOverlays {
+public:
+    using SettingsProvider = std::function<TilaSettings()>;
+    using LanguageProvider = std::function<kel::KelLanguage()>;
+    using CreatedHandler = std::function<void(TilaOverlayKind)>;
+
+    // The providers give the current settings and language to the controllers that read them.
+    TilaOverlays(SettingsProvider settingsProvider, LanguageProvider languageProvider);
+    ~TilaOverlays();
+    TilaOverlays(const TilaOverlays&) = delete;
+    TilaOverlays& operator=(const TilaOverlays&) = delete;
+
+    // The one preview every producer shares.
+    SnapPreviewOverlayController& snapPreview();
+    // Creates the shared preview first when needed.
+    TopSnapZonesController& topSnapZones();
+    DesktopToastController& desktopToast();
+
+    SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
+    TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
+    DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
+
+    // Told once per controller, right after it was created (before the accessor returns it).
+    platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
+
+private:
+    SettingsProvider settingsProvider_;
+    LanguageProvider languageProvider_;
+    platform::CallbackList<TilaOverlayKind> created_;
+    // The preview first: the controllers that show it die before it.
+    std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
+    std::unique_ptr<TopSnapZonesController> topSnapZones_;
+    std::unique_ptr<DesktopToastController> desktopToast_;
+};
+
+} // namespace tilary
