@@ -1,36 +1,12 @@
 // The layout functions that run on every pointer event of a drag or of the radial wheel.
+#include "BenchAllocations.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
-#include <new>
 #include <numbers>
 #include <vector>
-
-// Every heap allocation of the program is counted, so each benchmark can report how many it
-// made per call (the per-event paths must make none).
-namespace {
-std::atomic<long long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// GCC cannot tell that these pair with the replacement operator new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 using namespace tilary;
 namespace calc = tilary::WindowLayoutCalculator;
@@ -46,19 +22,7 @@ const std::vector<DisplayGeometry> kFour = {
     {4, "Above", {0, -1440, 2560, 1440}, {0, -1440, 2560, 1440}, false},
 };
 
-// Reports heap allocations per iteration of the timed loop.
-class AllocationCount {
-public:
-    explicit AllocationCount(benchmark::State& state) : state_(state), start_(gAllocations.load()) {}
-    ~AllocationCount() {
-        state_.counters["allocs/call"] = benchmark::Counter(static_cast<double>(gAllocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    benchmark::State& state_;
-    long long start_;
-};
+using bench::AllocationCount;
 
 // A pointer path that visits the corners, edges, top strip and middle, so that every branch runs.
 std::vector<Point> pointerPath() {
