@@ -2,7 +2,14 @@
 // private X session (openbox, a panel, a compositor). Not a Google Benchmark: each figure needs a
 // whole process or a real window manager round trip.
 //
-//   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S] [--verbose]
+//   TilaryAppMeasure [--starts N] [--presses N] [--idle-seconds S] [--drag-seconds S]
+//                    [--hops N] [--verbose]
+//
+// The drag phase holds the xterm's title bar and moves the pointer through XTEST: first back and
+// forth between the left and right screen edges (`--hops` times; each hop moves the snap preview,
+// timed from the motion to the preview window's new geometry at the server), then along a path
+// at 125 events per second for `--drag-seconds`, measuring Tilary's CPU time meanwhile and its
+// resident memory once the overlays were shown.
 //
 // It starts its own session through the X test harness; no display is needed to run it.
 
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +139,7 @@ Env freshEnv() {
 } // namespace
 
 int main(int argc, char** argv) {
-    int starts = 10, presses = 60, idleSeconds = 60;
+    int starts = 10, presses = 60, idleSeconds = 60, dragSeconds = 10, hops = 200;
     bool verbose = false;
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--verbose")) verbose = true;
@@ -139,6 +147,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--starts")) starts = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--presses")) presses = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--drag-seconds")) dragSeconds = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--hops")) hops = std::atoi(argv[i + 1]);
     }
     XSession session({.panel = true, .compositor = true});
     if (!session.ok()) {
@@ -267,6 +277,76 @@ int main(int argc, char** argv) {
                               static_cast<double>(::sysconf(_SC_CLK_TCK)) / idleElapsed;
     const long rssAfterIdle = residentKiB(tilary.pid());
 
+    // ---- a window drag: preview latency, CPU and memory ----
+    const Rect screen = monitors.at(0).visible;
+    x.activate(*window);
+    x.waitFor([&] { return x.windows.activeWindow() == window; }, 5s);
+    const Rect before = x.windows.outerFrame(*window).value_or(Rect{});
+    const auto client = x.windows.rootGeometry(*window).value_or(Rect{});
+    // Grab the title bar: inside the frame, above the client.
+    const int grabX = static_cast<int>(before.x + 60), grabY = static_cast<int>((before.y + client.y) / 2);
+    x.input.motion(grabX, grabY);
+    x.input.button(1, true);
+    x.input.motion(grabX + 40, grabY + 40); // the window manager starts moving the window
+    const int midY = static_cast<int>(screen.y + screen.height / 2);
+    const int leftX = static_cast<int>(screen.x + 1), rightX = static_cast<int>(screen.x + screen.width - 2);
+    auto previewWindow = [&]() -> std::optional<WindowInfo> {
+        for (const auto& w : x.windows.windowsOfClass("tilary"))
+            if (w.overrideRedirect && w.mapped && w.geometry.height > 100) return w;
+        return std::nullopt;
+    };
+    std::vector<double> previewLatency;
+    int previewMisses = 0;
+    for (int i = 0; i < hops; ++i) {
+        const bool toLeft = i % 2 == 0;
+        // The preview's expected side: a left-half preview starts at the screen's left.
+        auto onSide = [&](const WindowInfo& w) {
+            return toLeft ? w.geometry.x < screen.x + screen.width / 4
+                          : w.geometry.x > screen.x + screen.width / 4;
+        };
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            std::free(e);
+        const auto moved = Clock::now();
+        x.input.motion(toLeft ? leftX : rightX, midY);
+        std::optional<double> after;
+        const auto deadline = moved + 1s;
+        while (!after && Clock::now() < deadline) {
+            if (auto w = previewWindow(); w && onSide(*w)) {
+                after = std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
+                break;
+            }
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&p, 1, 5);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+                std::free(e);
+        }
+        if (after)
+            previewLatency.push_back(*after);
+        else
+            ++previewMisses;
+    }
+    const long dragTicks0 = cpuTicks(tilary.pid());
+    const auto dragStart = Clock::now();
+    long dragEvents = 0;
+    for (auto next = dragStart; Clock::now() - dragStart < std::chrono::seconds(dragSeconds); next += 8ms) {
+        // A slow sweep over the screen that visits the edges, the corners and the top centre.
+        const double t = std::chrono::duration<double>(Clock::now() - dragStart).count();
+        const double u = 0.5 + 0.5 * std::sin(t * 1.3), v = 0.5 + 0.5 * std::sin(t * 0.7 + 1.0);
+        x.input.motion(static_cast<int>(screen.x + u * (screen.width - 1)),
+                       static_cast<int>(screen.y + v * (screen.height - 1)));
+        ++dragEvents;
+        x.waitFor([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::max(Clock::duration::zero(), next + 8ms - Clock::now())));
+    }
+    const double dragElapsed = std::chrono::duration<double>(Clock::now() - dragStart).count();
+    const long dragTicks1 = cpuTicks(tilary.pid());
+    x.input.motion(leftX, midY);
+    x.input.button(1, false);
+    x.waitFor([&] { return !previewWindow(); }, 2s);
+    const long rssAfterDrag = residentKiB(tilary.pid());
+    const double dragCpu = 100.0 * static_cast<double>(dragTicks1 - dragTicks0) /
+                           static_cast<double>(::sysconf(_SC_CLK_TCK)) / dragElapsed;
+
     if (verbose) {
         std::printf("latencies (ms, in press order):");
         for (double v : latency)
@@ -290,6 +370,16 @@ int main(int argc, char** argv) {
         "XTEST key press to the window's final ConfigureNotify: median %.2f ms, p90 %.2f ms, min %.2f, "
         "max %.2f (%zu presses, %d missed)\n",
         lt.median, lt.p90, lt.min, lt.max, latency.size(), misses);
+
+    const auto pl = stats(previewLatency);
+    std::printf("XTEST motion to the snap preview at its new frame (server geometry): median %.2f ms, p90 %.2f "
+                "ms, min %.2f, max %.2f (%zu hops, %d missed)\n",
+                pl.median, pl.p90, pl.min, pl.max, previewLatency.size(), previewMisses);
+    std::printf("a %.0f s window drag at %.0f pointer events per second: %.2f %% of one core (%ld ticks)\n",
+                dragElapsed, static_cast<double>(dragEvents) / dragElapsed, dragCpu, dragTicks1 - dragTicks0);
+    std::printf("resident memory after the overlays were shown: %.1f MiB (%.1f MiB more than after idle)\n",
+                static_cast<double>(rssAfterDrag) / 1024.0,
+                static_cast<double>(rssAfterDrag - rssAfterIdle) / 1024.0);
 
     tilary.terminate(10s);
     term.terminate(5s);
