@@ -55,19 +55,31 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr char kTemporaryAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporarySuffixLength = 8;
+// Leaves room for the dots and the suffix within a file name's 255 bytes.
+constexpr std::size_t kTemporaryStemLength = 200;
+constexpr int kMaxLinkHops = 40; // the kernel's own limit for one path
+
 // ".defaults.json.k3x9q2": hidden, beside the target, and not mistaken for it by any reader that
 // matches on the name's end. O_EXCL makes it ours; the random part only avoids retries.
 std::string temporaryName(const std::string& target) {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<std::uint64_t> counter{0};
     std::uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) bits = 0;
     bits ^= (static_cast<std::uint64_t>(::getpid()) << 24) ^ counter.fetch_add(1, std::memory_order_relaxed);
-    // Leaves room for the dots and the suffix within a file name's 255 bytes.
-    std::string name = "." + target.substr(0, 200) + ".";
-    for (int i = 0; i < 8; ++i, bits /= 36)
-        name += kAlphabet[bits % 36];
+    std::string name = "." + target.substr(0, kTemporaryStemLength) + ".";
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i, bits /= 36)
+        name += kTemporaryAlphabet[bits % 36];
     return name;
+}
+
+bool isTemporaryName(std::string_view candidate, const std::string& target) {
+    const std::string stem = "." + target.substr(0, kTemporaryStemLength) + ".";
+    if (candidate.size() != stem.size() + kTemporarySuffixLength || !candidate.starts_with(stem))
+        return false;
+    const std::string_view suffix = candidate.substr(stem.size());
+    return suffix.find_first_not_of(std::string_view(kTemporaryAlphabet)) == std::string_view::npos;
 }
 
 } // namespace
@@ -112,10 +124,48 @@ KelResult<std::string, KelFileError> readFile(const fs::path& path, std::size_t 
     return KelFileError(Kind::readFailed, path, outcome.error);
 }
 
-KelResult<void, KelFileError> writeFileAtomically(const fs::path& path, std::string_view bytes,
+KelResult<fs::path, KelFileError> finalLinkTarget(const fs::path& path) {
+    fs::path current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return KelFileError(KelFileError::Kind::readFailed, path, ec.value(), "follow the link");
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return KelFileError(KelFileError::Kind::readFailed, path, ELOOP, "follow the link");
+}
+
+std::size_t removeStaleTemporaryFiles(const fs::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return 0;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return 0;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (!isTemporaryName(candidate, name)) continue;
+        // Checked through the folder's descriptor: a link or another user's file by that name stays.
+        struct stat st {};
+        if (::fstatat(dir.get(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::unlinkat(dir.get(), candidate.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
+KelResult<void, KelFileError> writeFileAtomically(const fs::path& linkOrFile, std::string_view bytes,
                                                   mode_t permissions) {
-    const auto failed = [&path](const char* step, int error) {
-        return KelFileError(KelFileError::Kind::writeFailed, path, error, step);
+    const auto resolved = finalLinkTarget(linkOrFile);
+    if (!resolved)
+        return KelFileError(KelFileError::Kind::writeFailed, linkOrFile, resolved.error().errorNumber(),
+                            "follow the link");
+    const fs::path& path = *resolved;
+    const auto failed = [&linkOrFile](const char* step, int error) {
+        return KelFileError(KelFileError::Kind::writeFailed, linkOrFile, error, step);
     };
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") return failed("replace", EISDIR);

@@ -51,7 +51,23 @@ KelResult<std::string, KelFileError> readFile(const std::filesystem::path& path,
 // cut; on failure the old file is untouched and no temporary file is left behind. The folder must
 // exist. One failure comes after the new file is in place: step "flush the folder of" means the
 // replacement was made but may not survive a power cut.
+//
+// Symbolic links are always followed (files kept in a dotfiles or sync folder and linked into
+// place): the file replaced is where `path`'s chain of links ends, the temporary file is made
+// beside it and the links stay as they are. A dangling link gets its target created when the
+// target's folder exists. More than 40 links in a row fail with ELOOP.
 KelResult<void, KelFileError> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                                   mode_t permissions);
+
+// Where `path`'s chain of symbolic links ends: `path` itself when it is no link or does not
+// exist; the target of a dangling link (which does not exist either). Fails on a loop (ELOOP) or
+// when a link cannot be read.
+KelResult<std::filesystem::path, KelFileError> finalLinkTarget(const std::filesystem::path& path);
+
+// Removes the temporary files that writeFileAtomically(`target`) leaves when the process dies in
+// the middle of a write: regular files of this user, in `target`'s folder, named exactly as that
+// function names them. Any other file is left alone. Meant for start-up, before anything of this
+// process writes `target`. Returns how many were removed.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& target);
 
 } // namespace kel

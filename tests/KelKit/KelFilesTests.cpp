@@ -266,3 +266,111 @@ TEST(KelFiles, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(testsupport::readFile(fs::is_regular_file(file) ? file : file / "kept"), "old");
     }
 }
+
+TEST(KelFiles, WriteThroughASymlinkReplacesTheTargetAndKeepsTheLink) {
+    struct Case {
+        const char* name;
+        // Makes `link` in `home` point (possibly through other links) at a file in `dotfiles`.
+        std::function<void(const fs::path& home, const fs::path& dotfiles, const fs::path& link)> arrange;
+        fs::path target; // relative to `dotfiles`
+        bool targetExistedBefore;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link",
+         [](const fs::path&, const fs::path& dotfiles, const fs::path& link) {
+             fs::create_symlink(writeFile(dotfiles / "store.json", "old"), link);
+         },
+         "store.json", true},
+        {"relative link into another folder",
+         [](const fs::path&, const fs::path& dotfiles, const fs::path& link) {
+             writeFile(dotfiles / "store.json", "old");
+             fs::create_symlink("../dotfiles/store.json", link);
+         },
+         "store.json", true},
+        {"a chain of two links",
+         [](const fs::path& home, const fs::path& dotfiles, const fs::path& link) {
+             writeFile(dotfiles / "real.json", "old");
+             fs::create_symlink(dotfiles / "real.json", dotfiles / "middle.json");
+             fs::create_symlink(dotfiles / "middle.json", home / "hop");
+             fs::create_symlink("hop", link);
+         },
+         "real.json", true},
+        {"a dangling link gets its target created",
+         [](const fs::path&, const fs::path& dotfiles, const fs::path& link) {
+             fs::create_symlink(dotfiles / "store.json", link);
+         },
+         "store.json", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const fs::path home = tmp / "home", dotfiles = tmp / "dotfiles";
+        fs::create_directories(home);
+        fs::create_directories(dotfiles);
+        const fs::path link = home / "tilary-store.json";
+        c.arrange(home, dotfiles, link);
+        const auto homeBefore = namesIn(home);
+        const auto dotfilesBefore = namesIn(dotfiles);
+
+        const auto written = kel::writeFileAtomically(link, "new", 0600);
+        ASSERT_TRUE(written.ok()) << written.error().description();
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+        EXPECT_EQ(testsupport::readFile(dotfiles / c.target), "new");
+        EXPECT_EQ(testsupport::readFile(link), "new");
+        EXPECT_EQ(modeOf(dotfiles / c.target), 0600u);
+        EXPECT_EQ(namesIn(home), homeBefore) << "nothing made beside the link";
+        auto expected = dotfilesBefore;
+        if (!c.targetExistedBefore) expected.push_back(c.target.string());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(dotfiles), expected) << "no temporary file left beside the target";
+    }
+}
+
+TEST(KelFiles, WriteThroughALinkLoopFailsAndChangesNothing) {
+    TempFolder tmp;
+    const fs::path a = tmp / "a.json", b = tmp / "b.json";
+    fs::create_symlink(b, a);
+    fs::create_symlink(a, b);
+    const auto written = kel::writeFileAtomically(a, "new", 0600);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().errorNumber(), ELOOP);
+    EXPECT_EQ(written.error().path(), a);
+    EXPECT_TRUE(fs::is_symlink(a));
+    EXPECT_TRUE(fs::is_symlink(b));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_FALSE(kel::finalLinkTarget(a).ok());
+    EXPECT_EQ(*kel::finalLinkTarget(tmp / "plain.json"), tmp / "plain.json");
+}
+
+TEST(KelFiles, StaleTemporaryFilesOfTheTargetAreRemovedAndOthersLeftAlone) {
+    TempFolder tmp;
+    const fs::path target = writeFile(tmp / "tilary-store.json", "kept");
+    // What an interrupted write leaves: the same naming as a write in progress uses.
+    writeFile(tmp / ".tilary-store.json.k3x9q2ab", "partial");
+    writeFile(tmp / ".tilary-store.json.00000000", "partial");
+    const std::vector<std::string> others = {
+        ".defaults.json.k3x9q2ab",      // another file's temporary file
+        ".tilary-store.json.k3x9q2a",   // one character short
+        ".tilary-store.json.k3x9q2abc", // one character long
+        ".tilary-store.json.K3X9Q2AB",  // not our alphabet
+        "tilary-store.json.k3x9q2ab",   // not hidden
+        "tilary-store.json.unreadable-20260211T172144.123Z",
+    };
+    for (const auto& name : others)
+        writeFile(tmp / name, "theirs");
+    fs::create_directories(tmp / ".tilary-store.json.folder00" / "inside");
+    fs::create_symlink(target, tmp / ".tilary-store.json.linklink");
+
+    EXPECT_EQ(kel::removeStaleTemporaryFiles(target), 2u);
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(),
+                    {"tilary-store.json", ".tilary-store.json.folder00", ".tilary-store.json.linklink"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(tmp.path()), expected);
+    EXPECT_EQ(testsupport::readFile(target), "kept");
+
+    // A complete write leaves nothing to remove; a folder that does not exist is no failure.
+    ASSERT_TRUE(kel::writeFileAtomically(target, "new", 0600).ok());
+    EXPECT_EQ(kel::removeStaleTemporaryFiles(target), 0u);
+    EXPECT_EQ(kel::removeStaleTemporaryFiles(tmp / "missing-folder" / "x.json"), 0u);
+}
