@@ -92,8 +92,11 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
               [bundle = bundleOf(options)] {
                   return kel::KelAppVersion::current(bundle, fallbackVersion, fallbackBuild);
               }),
-      windowService_(desktop), orchestrator_(options.storeDirectory), menuBarOrganizer_(desktop.statusItems),
-      hotkeyManager_(desktop.hotKeys, desktop.loop), ownLanguagePreference_(ownLanguagePreference(options)),
+      windowService_(desktop),
+      orchestrator_(options.storeDirectory, nullptr,
+                    [this](std::string_view message) { logger_.warn(message, "store"); }),
+      menuBarOrganizer_(desktop.statusItems), hotkeyManager_(desktop.hotKeys, desktop.loop),
+      ownLanguagePreference_(ownLanguagePreference(options)),
       languagePreference_(ownLanguagePreference_ ? *ownLanguagePreference_
                                                  : kel::KelLanguagePreference::standard()),
       accessibilityGranted_(permissions_.isAccessibilityGranted(false)),

@@ -1,5 +1,6 @@
 #include "TilaryCore/TilaStoreCoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -150,26 +151,26 @@ bool read(const json& v, bool& out) {
     return true;
 }
 
-// Integers, and floating-point numbers with an exact integer value, within int's range.
-bool read(const json& v, int& out) {
+// A display index: any integral number, saturated to int's range. Every index outside the display
+// list means the same, so a huge one is no reason to give up the whole file; the store narrows it
+// further (TilaStoreLimits) and says so.
+bool readDisplayIndex(const json& object, int& out) {
     constexpr auto lo = std::numeric_limits<int>::min();
     constexpr auto hi = std::numeric_limits<int>::max();
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi)) return false;
-        out = static_cast<int>(u);
+    const json* v = field(object, "displayIndex");
+    if (v == nullptr) return false;
+    if (v->is_number_unsigned()) {
+        out = static_cast<int>(std::min<std::uint64_t>(v->get<std::uint64_t>(), hi));
         return true;
     }
-    if (v.is_number_integer()) {
-        auto i = v.get<std::int64_t>();
-        if (i < lo || i > hi) return false;
-        out = static_cast<int>(i);
+    if (v->is_number_integer()) {
+        out = static_cast<int>(std::clamp<std::int64_t>(v->get<std::int64_t>(), lo, hi));
         return true;
     }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < lo || d > hi) return false;
-        out = static_cast<int>(d);
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) return false;
+        out = static_cast<int>(std::clamp<double>(d, lo, hi));
         return true;
     }
     return false;
@@ -248,8 +249,7 @@ bool read(const json& v, WorkspaceWindowRule& out) {
               requiredKey(v, "appName", r.appName) && requiredKey(v, "normalizedX", r.normalizedX) &&
               requiredKey(v, "normalizedY", r.normalizedY) &&
               requiredKey(v, "normalizedWidth", r.normalizedWidth) &&
-              requiredKey(v, "normalizedHeight", r.normalizedHeight) &&
-              requiredKey(v, "displayIndex", r.displayIndex);
+              requiredKey(v, "normalizedHeight", r.normalizedHeight) && readDisplayIndex(v, r.displayIndex);
     if (ok) out = std::move(r);
     return ok;
 }
@@ -290,7 +290,7 @@ bool read(const json& v, AppAutoPlacementRule& out) {
     AppAutoPlacementRule r;
     bool ok = requiredKey(v, "id", r.id) && requiredKey(v, "bundleID", r.bundleID) &&
               requiredKey(v, "appName", r.appName) && requiredKey(v, "preset", r.preset) &&
-              requiredKey(v, "displayIndex", r.displayIndex) && requiredKey(v, "isEnabled", r.isEnabled);
+              readDisplayIndex(v, r.displayIndex) && requiredKey(v, "isEnabled", r.isEnabled);
     if (ok) out = std::move(r);
     return ok;
 }

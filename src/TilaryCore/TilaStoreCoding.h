@@ -3,7 +3,9 @@
 // (two-space indent) with keys sorted at every level, identifiers as upper-case UUIDs and
 // enumerations as their raw values. Reading is strict where the file format is: a value of the
 // wrong type, an unknown enumeration value or a missing required key fails the whole decode;
-// unknown keys are ignored, and a null optional key counts as missing.
+// unknown keys are ignored, and a null optional key counts as missing. A display index may be any
+// integral number: one beyond int's range is read as int's nearest bound. Ranges are not checked
+// here (TilaStoreLimits does that).
 
 #include "TilaryCore/AppAutoPlacementRule.h"
 #include "TilaryCore/TilaSettings.h"

@@ -5,12 +5,14 @@
 #include "Platform/Desktop.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaStoreCoding.h"
+#include "TilaryCore/TilaStoreLimits.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -51,18 +53,29 @@ std::string utcStamp(std::chrono::system_clock::time_point time) {
     return text;
 }
 
-// Moves the unreadable state file aside under a name that no earlier copy has. False when it
-// stayed where it was.
-bool keepUnreadableCopy(const fs::path& stateFile, std::chrono::system_clock::time_point time) {
+// Moves the unreadable state file aside under a name that no earlier copy has, private to the
+// user whatever the original allowed. The copy, or nothing (errno says why) when it stayed.
+std::optional<fs::path> keepUnreadableCopy(const fs::path& stateFile,
+                                           std::chrono::system_clock::time_point time) {
     const std::string base = std::string(WorkspaceOrchestrator::unreadableCopyPrefix) + utcStamp(time);
     std::error_code ec;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         fs::path copy =
             stateFile.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
         if (fs::symlink_status(copy, ec).type() != fs::file_type::not_found) continue;
-        return ::rename(stateFile.c_str(), copy.c_str()) == 0;
+        if (::rename(stateFile.c_str(), copy.c_str()) != 0) return std::nullopt;
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::chmod(copy.c_str(), kStateFilePermissions);
+        return copy;
     }
-    return false;
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+bool existsWithoutFollowing(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 void pruneUnreadableCopies(const fs::path& folder) {
@@ -165,7 +178,11 @@ private:
 
 // ----- the store --------------------------------------------------------------------------------
 
-WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirectory, WallClock wallClock) {
+WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirectory, WallClock wallClock,
+                                             LogSink logSink)
+    : wallClock_(wallClock ? std::move(wallClock)
+                           : WallClock([] { return std::chrono::system_clock::now(); })),
+      log_(std::move(logSink)) {
     std::optional<fs::path> folder = std::move(baseDirectory);
     if (!folder) {
         if (auto support = applicationSupportDirectory()) folder = *support / folderName;
@@ -175,36 +192,93 @@ WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirecto
         fs::create_directories(*folder, ec); // failure shows up as failed saves
         stateURL_ = *folder / stateFileName;
     }
-    load(wallClock ? wallClock : WallClock([] { return std::chrono::system_clock::now(); }));
+    load();
 }
 
 WorkspaceOrchestrator::~WorkspaceOrchestrator() = default;
 
-void WorkspaceOrchestrator::load(const WallClock& wallClock) {
+void WorkspaceOrchestrator::log(std::string_view message) const {
+    if (log_) log_(message);
+}
+
+void WorkspaceOrchestrator::logClamped(const std::vector<std::string>& notes) const {
+    // A file with thousands of broken rules must not flood the log.
+    constexpr std::size_t kMaxLines = 10;
+    for (std::size_t i = 0; i < notes.size() && i < kMaxLines; ++i)
+        log(notes[i]);
+    if (notes.size() > kMaxLines)
+        log("… and " + std::to_string(notes.size() - kMaxLines) + " more values out of range clamped");
+}
+
+void WorkspaceOrchestrator::load() {
     std::lock_guard guard(lock_);
     if (stateURL_.empty()) {
         snapshot_ = TilaStoreSnapshot::defaultContent();
         return;
     }
+    // Nothing of ours writes yet, so every temporary file there is left from an interrupted save.
+    kel::removeStaleTemporaryFiles(stateURL_);
+    if (auto target = kel::finalLinkTarget(stateURL_); target && *target != stateURL_)
+        kel::removeStaleTemporaryFiles(*target);
+
     const auto text = kel::readFile(stateURL_, kel::kelStoreMaxFileBytes);
     if (text) {
         if (auto decoded = TilaStoreCoding::decodeSnapshot(*text)) {
             snapshot_ = std::move(*decoded);
+            logClamped(TilaStoreLimits::clampLoaded(snapshot_));
             return;
         }
     }
     snapshot_ = TilaStoreSnapshot::defaultContent();
-    if (text || text.error().kind() != kel::KelFileError::Kind::missing) {
+    const bool missing = !text && text.error().kind() == kel::KelFileError::Kind::missing;
+    if (missing && fs::is_symlink(stateURL_)) {
+        // Its target may be on a drive that is not mounted yet: leave the link and create nothing
+        // until the user changes something, and even then write over nothing that appeared meanwhile.
+        unreadFileInPlace_ = true;
+        log("The state file " + stateURL_.string() +
+            " is a link to a missing file; it is left alone until the " + "first change");
+        return;
+    }
+    if (!missing) {
         // Writing the defaults over the only copy of the user's data is not an option: when it
-        // cannot be moved aside, it stays, and the defaults live in memory until the next change.
-        if (!keepUnreadableCopy(stateURL_, wallClock())) return;
-        pruneUnreadableCopies(stateURL_.parent_path());
+        // cannot be moved aside, it stays, and saving waits until it can be.
+        unreadFileInPlace_ = true;
+        if (!moveUnreadFileAsideLocked()) return;
     }
     saveLocked();
 }
 
-bool WorkspaceOrchestrator::saveLocked() const {
+bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
+    if (!unreadFileInPlace_) return true;
+    const auto target = kel::finalLinkTarget(stateURL_);
+    int error = target ? 0 : target.error().errorNumber();
+    if (target && !existsWithoutFollowing(*target)) {
+        unreadFileInPlace_ = false; // gone meanwhile: nothing left to lose
+        return true;
+    }
+    if (target) {
+        if (auto copy = keepUnreadableCopy(*target, wallClock_())) {
+            pruneUnreadableCopies(target->parent_path());
+            unreadFileInPlace_ = false;
+            if (refusalLogged_)
+                log("The unreadable state file was kept aside as " + copy->string() + "; saving again");
+            refusalLogged_ = false;
+            return true;
+        }
+        error = errno;
+    }
+    if (!refusalLogged_) {
+        log("Not saving: the state file " + stateURL_.string() +
+            " could not be read and cannot be moved aside (" + std::strerror(error) +
+            "); changes are kept in memory until it can be");
+        refusalLogged_ = true;
+    }
+    return false;
+}
+
+bool WorkspaceOrchestrator::saveLocked() {
     if (stateURL_.empty()) return false;
+    if (!moveUnreadFileAsideLocked()) return false;
     auto text = TilaStoreCoding::encode(snapshot_);
     return text && kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions).ok();
 }
@@ -278,7 +352,11 @@ void WorkspaceOrchestrator::deleteAutoRule(const Uuid& id) {
 }
 
 void WorkspaceOrchestrator::updateSettings(const TilaSettings& settings) {
-    change([&](TilaStoreSnapshot& s) { s.settings = settings; });
+    change([&](TilaStoreSnapshot& s) {
+        TilaSettings next = settings;
+        logClamped(TilaStoreLimits::clampChanged(next, s.settings));
+        s.settings = std::move(next);
+    });
 }
 
 // ----- workspaces -------------------------------------------------------------------------------

@@ -10,6 +10,14 @@
 // file never takes the user's workspaces with it. Saves that fail are ignored: the snapshot stays
 // changed and the next successful save writes all of it. A folder that cannot be created leaves a
 // store that works in memory only.
+//
+// A file that was there but not read is never written over: when it cannot be moved aside at
+// start (a read-only folder), saving is refused (one log line) and each later save tries the move
+// again first. A state file that is a symbolic link is read and written through the link (the
+// target is replaced, the link stays; an unreadable target is kept aside in the target's folder);
+// a dangling link is left alone at start. Temporary files that interrupted saves left beside the
+// state file are removed at start. Numbers out of range are clamped as TilaStoreLimits says, when
+// loaded (the file keeps them until the next save) and when the settings change, one log line each.
 
 #include "Platform/Lifetime.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
@@ -43,6 +51,8 @@ class WorkspaceOrchestrator {
 public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
     using ApplyCompletion = std::function<void(int appliedRules)>;
+    // Receives the store's log lines (clamped values, refused saves); may be called under the lock.
+    using LogSink = std::function<void(std::string_view message)>;
 
     static constexpr std::string_view folderName = "Tilary";
     static constexpr std::string_view stateFileName = "tilary-store.json";
@@ -54,7 +64,7 @@ public:
     // The state file goes into `baseDirectory` when given, else into "Tilary" under $XDG_DATA_HOME
     // (default ~/.local/share). `wallClock` names the unreadable copies (the system clock if empty).
     explicit WorkspaceOrchestrator(std::optional<std::filesystem::path> baseDirectory = std::nullopt,
-                                   WallClock wallClock = nullptr);
+                                   WallClock wallClock = nullptr, LogSink log = nullptr);
     ~WorkspaceOrchestrator();
     WorkspaceOrchestrator(const WorkspaceOrchestrator&) = delete;
     WorkspaceOrchestrator& operator=(const WorkspaceOrchestrator&) = delete;
@@ -79,7 +89,7 @@ public:
     void upsertAutoRule(const AppAutoPlacementRule& rule);
     // Removes every rule with the id.
     void deleteAutoRule(const Uuid& id);
-    // Replaces the settings whole.
+    // Replaces the settings whole; padding and gap clamped (TilaStoreLimits).
     void updateSettings(const TilaSettings& settings);
 
     // A new profile with one rule per application (its frontmost window, as fractions of the
@@ -97,14 +107,23 @@ public:
                       const platform::Desktop& desktop, ApplyCompletion completion);
 
 private:
-    void load(const WallClock& wallClock);
+    void load();
     // Callers hold the lock. False when nothing was written.
-    bool saveLocked() const;
+    bool saveLocked();
+    // Moves the file that was not read out of the way; true when nothing of it is in the way.
+    bool moveUnreadFileAsideLocked();
+    void log(std::string_view message) const;
+    void logClamped(const std::vector<std::string>& notes) const;
     template <typename Change> void change(Change&& apply);
 
     std::filesystem::path stateURL_;
+    WallClock wallClock_;
+    LogSink log_;
     mutable std::mutex lock_;
     TilaStoreSnapshot snapshot_;
+    // A file sits at the state file's place that was not read; it must be moved before a save.
+    bool unreadFileInPlace_ = false;
+    bool refusalLogged_ = false;
     platform::Lifetime lifetime_; // last: dies first
 };
 

@@ -446,7 +446,8 @@ TEST_F(StoreTest, AValueJsonCannotHoldNeverReachesTheFile) {
     TilaSettings broken;
     broken.outerPadding = std::nan("");
     store->updateSettings(broken);
-    EXPECT_TRUE(std::isnan(store->currentSnapshot().settings.outerPadding));
+    EXPECT_EQ(store->currentSnapshot().settings.outerPadding, 8)
+        << "a padding that is not a number is refused";
     EXPECT_EQ(readText(stateFile()), before) << "written as null it would make the whole file unreadable";
 }
 
