@@ -79,7 +79,8 @@ public:
     // The id of the application installed at a location; empty when there is none.
     virtual std::optional<std::string> applicationIdAtLocation(std::string_view location) = 0;
     // Starts the application without bringing it forward. False (and completion never called)
-    // when it is not installed; otherwise completion runs later with the result.
+    // when it is not installed or its command is refused (a program named by a relative path);
+    // otherwise completion runs later with the result.
     virtual bool launchApplication(std::string_view applicationId, LaunchCompletion completion) = 0;
 
     // This process.

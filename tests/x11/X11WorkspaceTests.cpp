@@ -165,8 +165,9 @@ TEST_F(X11Workspace, ChangingTheVirtualDesktopIsReportedAndHidesTheOtherDesktops
     // Changing the number of desktops may be reported too; what counts is a report for the switch.
     ASSERT_TRUE(backend->waitFor([&] {
         auto current = d.windowList.onScreenWindows();
-        return changes >= 1 && current &&
-               std::none_of(current->begin(), current->end(), [&](const auto& e) { return e.number == a->window; });
+        return changes >= 1 && current && std::none_of(current->begin(), current->end(), [&](const auto& e) {
+                   return e.number == a->window;
+               });
     }));
     const int afterSwitch = changes;
     auto list = d.windowList.onScreenWindows();
@@ -234,6 +235,11 @@ TEST_F(X11Workspace, LaunchRefusalsAndFailures) {
     EXPECT_FALSE(d.workspace.launchApplication("outside", count))
         << "resolves outside the application folders";
     EXPECT_FALSE(d.workspace.launchApplication("hidden-entry", count));
+    entry("tilary-relative", "Exec=./true --flag\n");
+    entry("tilary-relative-folder", "Exec=bin/true\nPath=/usr\n");
+    EXPECT_FALSE(d.workspace.launchApplication("tilary-relative", count)) << "never from our working folder";
+    EXPECT_FALSE(d.workspace.launchApplication("tilary-relative-folder", count))
+        << "nor from the entry's Path";
     EXPECT_TRUE(d.workspace.applicationLocation("sub-nested")) << "subfolders make ids with a dash";
 
     std::vector<std::optional<ProcessId>> results;

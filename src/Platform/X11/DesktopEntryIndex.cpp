@@ -123,7 +123,9 @@ std::optional<std::vector<std::string>> splitExec(std::string_view s) {
                 cur += c;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\n') {
+        // Only a space separates arguments: a tab or a line break (from the \t and \n escapes) is
+        // a character of its argument, quoted or not.
+        if (c == ' ') {
             finish();
         } else if (c == '"') {
             inQuotes = true;
@@ -187,14 +189,29 @@ void DesktopEntryIndex::scan() {
     for (std::size_t i = 0; i < folders_.size(); ++i) {
         // A missing folder is stamped -1, so creating it later triggers a re-scan.
         stamps_.push_back({folders_[i], mtimeOf(folders_[i])});
-        if (!realFolders_[i].empty()) scanFolder(folders_[i], realFolders_[i], "");
+        std::vector<FolderIdentity> ancestors;
+        if (!realFolders_[i].empty()) scanFolder(folders_[i], realFolders_[i], "", ancestors);
     }
 }
 
 void DesktopEntryIndex::scanFolder(const std::string& folder, const std::string& realFolder,
-                                   const std::string& sub) {
+                                   const std::string& sub, std::vector<FolderIdentity>& ancestors) {
+    const std::string dir = sub.empty() ? folder : folder + "/" + sub;
+    // A linked folder that leads back to one being scanned is a loop: a few such links would
+    // otherwise multiply the walk by their number at every level.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return;
+    const FolderIdentity self{st.st_dev, st.st_ino};
+    if (std::find(ancestors.begin(), ancestors.end(), self) != ancestors.end()) return;
+    ancestors.push_back(self);
+    scanEntries(folder, realFolder, sub, dir, ancestors);
+    ancestors.pop_back();
+}
+
+void DesktopEntryIndex::scanEntries(const std::string& folder, const std::string& realFolder,
+                                    const std::string& sub, const std::string& dir,
+                                    std::vector<FolderIdentity>& ancestors) {
     std::error_code ec;
-    std::string dir = sub.empty() ? folder : folder + "/" + sub;
     std::vector<fs::directory_entry> items;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         items.push_back(*it);
@@ -207,7 +224,7 @@ void DesktopEntryIndex::scanFolder(const std::string& folder, const std::string&
         if (item.is_directory(e2)) {
             if (!sub.empty() && std::count(sub.begin(), sub.end(), '/') > 4) continue; // bounded depth
             stamps_.push_back({folder + "/" + rel, mtimeOf(folder + "/" + rel)});
-            scanFolder(folder, realFolder, rel);
+            scanFolder(folder, realFolder, rel, ancestors);
             continue;
         }
         if (name.size() <= kSuffix.size() ||

@@ -29,7 +29,8 @@ struct DesktopEntry {
 // The keys of the [Desktop Entry] group; id and path stay empty.
 DesktopEntry parseDesktopEntry(std::string_view text);
 
-// Splits an Exec value into arguments (double quotes with \" \` \$ \\ escapes) and removes every
+// Splits an Exec value into arguments at spaces (double quotes with \" \` \$ \\ escapes; tabs and
+// line breaks belong to their argument) and removes every
 // field code (%f %u %i %c %k and the rest; "%%" becomes "%"); an argument that was only field codes
 // disappears. Empty when the value is malformed (an open quote) or leaves no program.
 std::optional<std::vector<std::string>> splitExec(std::string_view exec);
@@ -64,8 +65,17 @@ private:
         std::string path;
         std::int64_t mtimeNs;
     };
+    struct FolderIdentity {
+        std::uint64_t device;
+        std::uint64_t inode;
+        friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+    };
     void scan();
-    void scanFolder(const std::string& folder, const std::string& realFolder, const std::string& sub);
+    // `ancestors`: the folders being walked, so that a linked folder never leads into a loop.
+    void scanFolder(const std::string& folder, const std::string& realFolder, const std::string& sub,
+                    std::vector<FolderIdentity>& ancestors);
+    void scanEntries(const std::string& folder, const std::string& realFolder, const std::string& sub,
+                     const std::string& dir, std::vector<FolderIdentity>& ancestors);
     bool insideFolders(const std::string& realPath) const;
 
     std::vector<std::string> folders_;

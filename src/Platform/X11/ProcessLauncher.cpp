@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,29 @@ int openPidfd(pid_t pid) {
 
 } // namespace
 
+std::optional<std::string> resolveProgram(std::string_view program, const char* searchPath) {
+    if (program.empty() || program.find('\0') != std::string_view::npos) return std::nullopt;
+    if (program.front() == '/') return std::string(program);
+    if (program.find('/') != std::string_view::npos) return std::nullopt;
+    const std::string_view folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string_view::npos) end = folders.size();
+        const std::string_view folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/') continue;
+        std::string candidate(folder);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += program;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 ProcessLauncher::ProcessLauncher(MainLoop& loop) : loop_(loop) {}
 
 ProcessLauncher::~ProcessLauncher() {
@@ -37,7 +62,9 @@ ProcessLauncher::~ProcessLauncher() {
 
 std::optional<pid_t> ProcessLauncher::spawn(const std::vector<std::string>& argv,
                                             const std::string& workingDirectory, ExitHandler onExit) {
-    if (argv.empty() || argv.front().empty()) return std::nullopt;
+    if (argv.empty()) return std::nullopt;
+    const std::optional<std::string> program = resolveProgram(argv.front(), std::getenv("PATH"));
+    if (!program) return std::nullopt;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv)
@@ -61,9 +88,7 @@ std::optional<pid_t> ProcessLauncher::spawn(const std::vector<std::string>& argv
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    int rc = argv.front().find('/') == std::string::npos
-                 ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ)
-                 : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+    const int rc = posix_spawn(&pid, program->c_str(), &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return std::nullopt;

@@ -11,10 +11,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace platform::x11 {
+
+// Where a program named in an argv[0] is run from: an absolute path as it stands; a bare name from
+// the first absolute folder of `searchPath` (PATH's form; /usr/local/bin:/usr/bin:/bin when null)
+// holding an executable file of that name. Empty for a relative path ("./prog", "bin/prog") and
+// for a name found nowhere: nothing ever runs from our working folder, which empty or relative
+// PATH entries would name.
+std::optional<std::string> resolveProgram(std::string_view program, const char* searchPath);
 
 class ProcessLauncher {
 public:
@@ -26,8 +34,8 @@ public:
     ProcessLauncher(const ProcessLauncher&) = delete;
     ProcessLauncher& operator=(const ProcessLauncher&) = delete;
 
-    // argv[0] is looked up in PATH unless it contains a slash. Empty when the program could not be
-    // started (not found, not executable, an empty argv).
+    // argv[0] is found with resolveProgram (PATH). Empty when the program could not be started
+    // (a relative path, not found, not executable, an empty argv).
     std::optional<pid_t> spawn(const std::vector<std::string>& argv, const std::string& workingDirectory = {},
                                ExitHandler onExit = {});
 

@@ -262,11 +262,14 @@ bool X11Workspace::launchApplication(std::string_view applicationId, LaunchCompl
     apps_.refresh();
     const auto* entry = apps_.entries().find(applicationId);
     if (!entry) return false;
+    // The program must be an absolute path or a bare name looked up in PATH: "./prog" would run
+    // whatever sits in our working folder.
+    auto argv = splitExec(entry->exec);
+    if (argv && argv->front().front() != '/' && argv->front().find('/') != std::string::npos) return false;
     auto id = nextLaunch_++;
     Launch& launch = launches_[id];
     launch.applicationId = entry->id;
     launch.completion = std::move(completion);
-    auto argv = splitExec(entry->exec);
     if (argv) {
         auto onExit = lifetime_.guard([this, id](pid_t pid, int status) {
             launchedIds_.erase(pid);

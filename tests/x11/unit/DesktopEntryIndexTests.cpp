@@ -1,6 +1,7 @@
 // Desktop entries without a display: parsing, the Exec line, ids and the folder rules.
 
 #include "Platform/X11/DesktopEntryIndex.h"
+#include "Platform/X11/ProcessLauncher.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,69 @@ TEST(DesktopEntry, SplitsExecWithoutAShellAndDropsFieldCodes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(splitExec(c.exec), c.args) << c.exec;
+}
+
+TEST(DesktopEntry, EscapedTabsAndLineBreaksStayInsideTheirArgument) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* line; // as written in the file
+        V args;
+    } cases[] = {
+        {"Exec=prog \"a\\nb\" c", V{"prog", "a\nb", "c"}},
+        {"Exec=prog \"a\\tb\"", V{"prog", "a\tb"}},
+        {"Exec=prog a\\tb", V{"prog", "a\tb"}},
+        {"Exec=prog a\\nb --x", V{"prog", "a\nb", "--x"}},
+        {"Exec=prog \"a\\\\nb\"", V{"prog", "a\\nb"}},   // an escaped backslash, then a plain n
+        {"Exec=prog \"x\\\\\\\\y\"", V{"prog", "x\\y"}}, // four backslashes: one literal backslash
+        {"Exec=prog \"a\\sb\"", V{"prog", "a b"}},
+        {"Exec=prog a\\sb", V{"prog", "a", "b"}}, // \s is a space, and a space separates
+    };
+    for (const auto& c : cases) {
+        const auto entry = parseDesktopEntry(std::string("[Desktop Entry]\n") + c.line + "\n");
+        EXPECT_EQ(splitExec(entry.exec), c.args) << c.line;
+    }
+}
+
+TEST(DesktopEntry, ProgramsAreAbsoluteOrFoundInAbsolutePathFolders) {
+    char tmpl[] = "/tmp/tilary-path.XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const fs::path root = tmpl;
+    auto program = [&](const fs::path& file, fs::perms perms) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
+        fs::permissions(file, perms);
+    };
+    const auto exec = fs::perms::owner_all;
+    program(root / "plain" / "tool", fs::perms::owner_read); // not executable: skipped
+    program(root / "bin" / "tool", exec);
+    fs::create_directories(root / "dir" / "tool"); // a folder by that name: skipped
+    const std::string path =
+        (root / "plain").string() + ":" + (root / "dir").string() + ":" + (root / "bin").string();
+
+    struct Case {
+        std::string program, searchPath;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"tool", path, (root / "bin" / "tool").string()},
+        {"/usr/bin/env", path, "/usr/bin/env"},
+        {"./tool", path, std::nullopt},
+        {"bin/tool", path, std::nullopt},
+        {"../bin/tool", path, std::nullopt},
+        {"missing", path, std::nullopt},
+        {"", path, std::nullopt},
+        // Empty, "." and relative entries name the working folder: never searched.
+        {"tool", ":.:bin:" + (root / "plain").string(), std::nullopt},
+    };
+    const auto cwd = fs::current_path();
+    fs::current_path(root / "bin"); // "tool" here must not be found through "." or ""
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveProgram(c.program, c.searchPath.c_str()), c.expected)
+            << c.program << " in " << c.searchPath;
+    fs::current_path(cwd);
+    const auto sh = resolveProgram("sh", nullptr);
+    ASSERT_TRUE(sh) << "the default PATH when none is set";
+    EXPECT_EQ(sh->front(), '/');
+    fs::remove_all(root);
 }
 
 TEST(DesktopEntry, IdsNameFilesNotPaths) {
@@ -103,6 +167,24 @@ TEST_F(DesktopEntryFolders, EntriesLinkedFromOutsideAreNotTrusted) {
     DesktopEntryIndex index({high, low});
     EXPECT_EQ(index.find("evil"), nullptr);
     EXPECT_NE(index.find("alias"), nullptr) << "a link between application folders is fine";
+}
+
+TEST_F(DesktopEntryFolders, LinkedFoldersAreNotFollowedIntoLoops) {
+    write(high + "/app.desktop", "Name=App\nExec=app\n");
+    write(high + "/vendor/tool.desktop", "Name=Tool\nExec=tool\n");
+    // Six links back to the folder itself, and one from a subfolder to its parent: without loop
+    // detection the walk multiplies by six at every level.
+    for (int i = 0; i < 6; ++i)
+        fs::create_directory_symlink(".", high + "/loop" + std::to_string(i));
+    fs::create_directory_symlink("..", high + "/vendor/up");
+    fs::create_directory_symlink(high + "/vendor", high + "/alias"); // not a loop: an alias
+    DesktopEntryIndex index({high, low});
+    EXPECT_NE(index.find("app"), nullptr);
+    EXPECT_NE(index.find("vendor-tool"), nullptr);
+    EXPECT_NE(index.find("alias-tool"), nullptr) << "a linked folder that is no loop is still read";
+    EXPECT_EQ(index.find("loop0-app"), nullptr);
+    EXPECT_EQ(index.find("loop3-vendor-tool"), nullptr);
+    EXPECT_EQ(index.find("vendor-up-app"), nullptr);
 }
 
 TEST_F(DesktopEntryFolders, WindowClassesMatchByStartupClassThenByFileName) {
