@@ -252,10 +252,9 @@ bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
     if (!unreadFileInPlace_) return true;
     const auto target = kel::finalLinkTarget(stateURL_);
     int error = target ? 0 : target.error().errorNumber();
-    if (target && !existsWithoutFollowing(*target)) {
-        unreadFileInPlace_ = false; // gone meanwhile: nothing left to lose
-        return true;
-    }
+    // Gone meanwhile (or never there, behind a dangling link): nothing to lose now. The mark stays
+    // until a save succeeds, in case the file turns up before then.
+    if (target && !existsWithoutFollowing(*target)) return true;
     if (target) {
         if (auto copy = keepUnreadableCopy(*target, wallClock_())) {
             pruneUnreadableCopies(target->parent_path());
@@ -280,7 +279,9 @@ bool WorkspaceOrchestrator::saveLocked() {
     if (stateURL_.empty()) return false;
     if (!moveUnreadFileAsideLocked()) return false;
     auto text = TilaStoreCoding::encode(snapshot_);
-    return text && kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions).ok();
+    if (!text || !kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions).ok()) return false;
+    unreadFileInPlace_ = false;
+    return true;
 }
 
 template <typename Change> void WorkspaceOrchestrator::change(Change&& apply) {

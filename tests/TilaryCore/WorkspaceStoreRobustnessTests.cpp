@@ -256,7 +256,10 @@ TEST_F(RobustStoreTest, ADanglingLinkIsLeftAloneAtStartAndWrittenThroughAtTheFir
     EXPECT_EQ(store->currentSnapshot().profiles.size(), 2u);
     EXPECT_EQ(logLines.size(), 1u);
 
-    // The drive comes back with the user's store on it: kept aside before the first save.
+    // A change while the drive is away is not saved; then the drive comes back with the user's
+    // store on it: kept aside before the first save that can be made.
+    store->upsertProfile(WorkspaceProfile{});
+    EXPECT_FALSE(fs::exists(drive));
     writeText(drive / "tilary.json", R"({"settings": {"innerGap": 3}})");
     store->upsertProfile(WorkspaceProfile{});
     EXPECT_TRUE(fs::is_symlink(data / kStateFile));
