@@ -3,14 +3,17 @@
 
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/SmartTileLayout.h"
+#include "TilaryCore/SnapZoneTemplate.h"
 #include "TilaryCore/TilaSettings.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 #include "TilaryCore/WindowSnapPreset.h"
 #include "support/x11/ChildProcess.h"
+#include "support/x11/TestWindow.h"
 #include "support/x11/XClient.h"
 #include "support/x11/XSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace tilary::xtest;
+using platform::Point;
 using tilary::DisplayGeometry;
 using tilary::SmartTileLayout;
 using tilary::WindowSnapPreset;
@@ -33,6 +37,15 @@ constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kZ = '
                         kN = 'n', kEscape = 0xff1b;
 constexpr const char* kPopupMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr double padding = 8, gap = 8;
+
+// 8-bit red, green, blue.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 struct LogLine {
     std::string level, category, message;
@@ -373,6 +386,257 @@ TEST_F(TilaryTwoMonitorE2ETest, NextDisplayKeepsTheRelativeFrame) {
     ASSERT_TRUE(second.fullFrameAX.contains({target.x + target.width / 2, target.y + target.height / 2}));
     ASSERT_TRUE(landsOn(term, target));
     EXPECT_TRUE(waitForLog("Snapped frontmost -> nextDisplay"));
+}
+
+// Dragging a window by its title bar as a user does: the preview and the zones dock on a real
+// server, with and without a compositor. Only X can tell that they bypass the window manager, stay
+// out of the focus and let clicks through.
+class TilaryOverlayE2ETest : public TilaryE2ETest {
+protected:
+    // Tilary's mapped override-redirect windows (overlays) at the root.
+    std::vector<WindowInfo> overlays() {
+        auto all = x_->windows.windowsOfClass("Tilary");
+        std::erase_if(all, [&](const WindowInfo& w) {
+            return !w.mapped || !w.overrideRedirect || w.parent != x_->root();
+        });
+        return all;
+    }
+    std::optional<WindowInfo> overlayAt(const Rect& frame) {
+        for (const auto& w : overlays())
+            if (w.geometry == frame) return w;
+        return std::nullopt;
+    }
+    bool mapped(xcb_window_t window) {
+        for (const auto& w : x_->windows.windows())
+            if (w.id == window) return w.mapped;
+        return false;
+    }
+    // The top-level window that takes a click at the point: the server skips windows whose input
+    // shape leaves the point out.
+    xcb_window_t windowTakingInputAt(int px, int py) {
+        auto cookie = xcb_translate_coordinates(x_->c(), x_->root(), x_->root(),
+                                                static_cast<std::int16_t>(px), static_cast<std::int16_t>(py));
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(x_->c(), cookie, nullptr), &std::free);
+        return reply ? reply->child : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    // The colour on screen at a root point (what a compositor drew, with one).
+    std::optional<Rgb> rootPixel(int px, int py) {
+        auto cookie = xcb_get_image(x_->c(), XCB_IMAGE_FORMAT_Z_PIXMAP, x_->root(),
+                                    static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 1, 1, ~0u);
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(x_->c(), cookie, nullptr), &std::free);
+        if (!reply || xcb_get_image_data_length(reply.get()) < 3) return std::nullopt;
+        const std::uint8_t* bgr = xcb_get_image_data(reply.get());
+        return Rgb{bgr[2], bgr[1], bgr[0]};
+    }
+
+    // Presses the left button on the middle of the window's title bar.
+    Point grabTitleBar(xcb_window_t window) {
+        const auto frame = x_->windows.outerFrame(window);
+        const auto extents = x_->windows.cardinals(window, "_NET_FRAME_EXTENTS");
+        EXPECT_TRUE(frame && extents && extents->size() == 4);
+        if (!frame || !extents || extents->size() != 4) return {};
+        const Point at{std::round(frame->midX()), frame->y + std::floor((*extents)[2] / 2.0)};
+        x_->input.motion(static_cast<int>(at.x), static_cast<int>(at.y));
+        x_->input.button(1, true);
+        return at;
+    }
+    // Moves the pointer in steps, as a hand does: the window manager moves the window on motion,
+    // and the drag is recognised once the window has moved.
+    void moveInSteps(Point from, Point to, int steps = 16) {
+        for (int i = 1; i <= steps; ++i)
+            x_->input.motion(static_cast<int>(std::lround(from.x + (to.x - from.x) * i / steps)),
+                             static_cast<int>(std::lround(from.y + (to.y - from.y) * i / steps)));
+    }
+    // Keeps the pointer about `to` until `done` holds, bounded, and leaves it at `to`. It swings 4
+    // pixels to the right and back (every nudge a motion event, and far enough to move the window):
+    // the drag monitor reads the window's frame at most every 35 ms, and one that takes the press
+    // late starts from where the window already is.
+    bool holdUntil(Point to, const std::function<bool()>& done, std::chrono::milliseconds bound = 8s) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        bool held = false;
+        for (int i = 0; !held && std::chrono::steady_clock::now() < deadline; ++i) {
+            x_->input.motion(static_cast<int>(to.x) + 4 * (i % 2), static_cast<int>(to.y));
+            held = x_->waitFor(done, 60ms);
+        }
+        x_->input.motion(static_cast<int>(to.x), static_cast<int>(to.y));
+        return held && x_->waitFor(done, 2s);
+    }
+    // A picture of the screen for a person to look at, when TILARY_E2E_SCREENSHOTS names a folder.
+    void screenshot(const std::string& name) {
+        const char* folder = std::getenv("TILARY_E2E_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        ChildProcess shot({"import", "-window", "root", (fs::path(folder) / (name + ".png")).string()},
+                          ChildOptions{.environment = {{"DISPLAY", session_->display()}},
+                                       .outputFile = home_ / "import.out"});
+        EXPECT_TRUE(shot.waitForExit(20s)) << "import did not finish";
+    }
+    // Tilary's log, for failure messages.
+    std::string logText() const {
+        std::string text;
+        for (const auto& l : logLines())
+            text += l.level + " " + l.category + " " + l.message + "\n";
+        return text;
+    }
+    std::string screenshotName(const std::string& what) const {
+        return what + (compositing() ? "-composited" : "-outline");
+    }
+    virtual bool compositing() const { return true; }
+
+    void dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough();
+    void dragToTheTopCentreOpensTheDockAndDropsIntoAZone();
+};
+
+void TilaryOverlayE2ETest::dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough() {
+    // A window below the preview's left border that reports the buttons it gets.
+    auto below = startTestClient({"--pos", "0,300", "--size", "300x300", "--report"});
+    ASSERT_TRUE(below);
+    const xcb_window_t term = openXterm(80, 24, 700, 400);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+    const Rect original = *x_->windows.outerFrame(term);
+    const DisplayGeometry display = primaryDisplay();
+    const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
+    ASSERT_TRUE(overlays().empty()) << x_->windows.describe();
+
+    const Point start = grabTitleBar(term);
+    const Point edge{display.visibleFrameAX.x + 4, display.visibleFrameAX.midY()};
+    moveInSteps(start, edge);
+    // Inside the preview, away from its border, label and the windows.
+    const int insideX = static_cast<int>(half.x) + 400, insideY = 200;
+    const auto ground = rootPixel(insideX, insideY);
+    ASSERT_TRUE(ground);
+    std::optional<WindowInfo> preview;
+    ASSERT_TRUE(holdUntil(edge, [&] { return (preview = overlayAt(half)).has_value(); }))
+        << "no preview at " << describe(half) << "\n"
+        << x_->windows.describe() << logText();
+    // Drawn on screen: the border in the accent (102, 217, 239), over whatever lies below.
+    std::optional<Rgb> border;
+    EXPECT_TRUE(x_->waitFor(
+        [&] {
+            border = rootPixel(static_cast<int>(half.x) + 1, 450);
+            return border && border->b > 200 && border->g > 180 && border->r < 170;
+        },
+        5s))
+        << "the border is not on screen: " << (border ? *border : Rgb{});
+    // The interior is tinted with a compositor, and left as it was without one.
+    const auto inside = rootPixel(insideX, insideY);
+    ASSERT_TRUE(inside);
+    if (compositing())
+        EXPECT_GT(inside->b - inside->r, 12) << "not tinted: " << *inside << " over " << *ground;
+    else
+        EXPECT_EQ(*inside, *ground) << "the outline covers the interior";
+    screenshot(screenshotName("preview-left-half"));
+    EXPECT_TRUE(preview->overrideRedirect);
+    EXPECT_EQ(overlays().size(), 1u) << x_->windows.describe();
+    EXPECT_EQ(x_->windows.activeWindow(), std::optional<xcb_window_t>(term)) << "the preview took the focus";
+    EXPECT_NE(x_->windows.inputFocus(), preview->id);
+
+    // A click on the preview's border goes to the window below. Escape ends the window manager's
+    // move (and its pointer grab) while the button stays down, so the preview stays up.
+    const int clickX = static_cast<int>(half.x) + 1, clickY = 450;
+    EXPECT_NE(windowTakingInputAt(clickX, clickY), preview->id);
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    ASSERT_TRUE(x_->waitFor([&] { return x_->windows.pointerGrab() == GrabState::free; }, 5s))
+        << "the window manager kept its grab\n"
+        << x_->windows.describe();
+    ASSERT_TRUE(holdUntil({static_cast<double>(clickX), static_cast<double>(clickY)},
+                          [&] { return overlayAt(half).has_value(); }))
+        << "the preview went away\n"
+        << x_->windows.describe();
+    x_->input.button(2, true);
+    x_->input.button(2, false);
+    EXPECT_EQ(below->process->readLine(), "button 2 " + std::to_string(clickX) + " " + std::to_string(clickY))
+        << "the click did not reach the window below\n"
+        << x_->windows.describe();
+
+    // The release drops the window where the preview was, and the preview goes.
+    x_->input.button(1, false);
+    EXPECT_TRUE(landsOn(term, half)) << "from " << describe(original);
+    EXPECT_TRUE(x_->waitFor([&] { return !mapped(preview->id); }, 5s)) << x_->windows.describe();
+    EXPECT_EQ(x_->windows.activeWindow(), std::optional<xcb_window_t>(term));
+}
+
+void TilaryOverlayE2ETest::dragToTheTopCentreOpensTheDockAndDropsIntoAZone() {
+    const xcb_window_t term = openXterm(80, 24, 700, 400);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+    const DisplayGeometry display = primaryDisplay();
+    const Rect& visible = display.visibleFrameAX;
+    // 656 x 108, centred, 8 below the visible top.
+    const Rect dock{visible.midX() - 328, visible.y + 8, 656, 108};
+
+    const Point start = grabTitleBar(term);
+    const Point strip{visible.midX(), visible.y + 4};
+    moveInSteps(start, strip);
+    std::optional<WindowInfo> dockWindow;
+    ASSERT_TRUE(holdUntil(strip, [&] { return (dockWindow = overlayAt(dock)).has_value(); }))
+        << "no dock at " << describe(dock) << "\n"
+        << x_->windows.describe() << logText();
+    EXPECT_EQ(x_->windows.activeWindow(), std::optional<xcb_window_t>(term)) << "the dock took the focus";
+
+    // The right half of the first template ("50 / 50"): a quarter of a card from its right edge.
+    const double card = (656 - 28 - 50) / 6.0;
+    const Point zone{dock.x + 14 + 0.75 * card, dock.y + 40};
+    moveInSteps(strip, zone, 4);
+    const auto& split = tilary::SnapZoneTemplate::builtInTemplates().front();
+    ASSERT_EQ(split.zones.at(1).id, "50-r");
+    const Rect zoneFrame = calc::frameForZone(split.zones[1], display, padding, gap);
+    std::optional<WindowInfo> preview;
+    ASSERT_TRUE(holdUntil(zone, [&] { return (preview = overlayAt(zoneFrame)).has_value(); }))
+        << "no preview of the zone at " << describe(zoneFrame) << "\n"
+        << x_->windows.describe();
+    EXPECT_TRUE(overlayAt(dock)) << "the dock closed under the pointer";
+    screenshot(screenshotName("dock-right-half"));
+
+    x_->input.button(1, false);
+    EXPECT_TRUE(landsOn(term, zoneFrame));
+    EXPECT_TRUE(x_->waitFor([&] { return !mapped(preview->id) && !mapped(dockWindow->id); }, 5s))
+        << x_->windows.describe();
+    // The studio is closed, so the zone's label comes up as a toast at the bottom centre, 48
+    // above the visible bottom.
+    std::optional<WindowInfo> toast;
+    EXPECT_TRUE(x_->waitFor(
+        [&] {
+            for (const auto& w : overlays())
+                if (std::abs(w.geometry.maxY() - (visible.maxY() - 48)) <= 1 &&
+                    std::abs(w.geometry.midX() - visible.midX()) <= 1)
+                    toast = w;
+            return toast.has_value();
+        },
+        5s))
+        << "no toast\n"
+        << x_->windows.describe();
+    screenshot(screenshotName("toast"));
+}
+
+TEST_F(TilaryOverlayE2ETest, DragToTheLeftEdgeShowsAClickThroughPreviewAndLandsThere) {
+    dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough();
+}
+
+TEST_F(TilaryOverlayE2ETest, DragToTheTopCentreOpensTheDockAndDropsIntoTheHoveredZone) {
+    dragToTheTopCentreOpensTheDockAndDropsIntoAZone();
+}
+
+// Without a compositor the overlays are shaped outlines; they must still show, let clicks through
+// and leave the focus alone.
+class TilaryOverlayOutlineE2ETest : public TilaryOverlayE2ETest {
+protected:
+    static void SetUpTestSuite() { startSession({.panel = true, .compositor = false}); }
+    bool compositing() const override { return false; }
+};
+
+TEST_F(TilaryOverlayOutlineE2ETest, DragToTheLeftEdgeShowsAClickThroughOutlineAndLandsThere) {
+    ASSERT_FALSE(x_->windows.selectionOwner("_NET_WM_CM_S0")) << "a compositor runs";
+    dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough();
+}
+
+TEST_F(TilaryOverlayOutlineE2ETest, DragToTheTopCentreOpensTheDockAndDropsIntoTheHoveredZone) {
+    dragToTheTopCentreOpensTheDockAndDropsIntoAZone();
 }
 
 TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {

@@ -3,6 +3,7 @@
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelNotificationCenter.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
 #include "Tilary/Qt/QtMainLoop.h"
 #include "Tilary/Qt/TilaryQuitSignals.h"
 #include "Tilary/Qt/TilarySingleInstance.h"
@@ -98,6 +99,7 @@ int TilaryApp::exec() {
     routeQuitSignals();
     createViewModel();
     answerReopenRequests();
+    attachOverlayViews();
     showTray();
 
     QApplication::exec();
@@ -194,6 +196,10 @@ void TilaryApp::answerReopenRequests() {
         });
     reopenObserver_.emplace([token] { kel::KelNotificationCenter::defaultCenter().removeObserver(token); });
     instance_->setOnReopen(postReopenRequest);
+}
+
+void TilaryApp::attachOverlayViews() {
+    overlayViews_ = std::make_unique<TilaryOverlayViews>(*viewModel_);
 }
 
 void TilaryApp::showTray() {

@@ -21,6 +21,7 @@ class TilaViewModel;
 namespace tilary::qt {
 
 class QtMainLoop;
+class TilaryOverlayViews;
 class TilaryQuitSignals;
 class TilarySingleInstance;
 class TilaryTray;
@@ -65,6 +66,7 @@ private:
     void routeQuitSignals();
     void createViewModel();
     void answerReopenRequests();
+    void attachOverlayViews();
     void showTray();
     int exec();
 
@@ -89,6 +91,7 @@ private:
     std::optional<Undo> activationToViewModel_;
     std::optional<Undo> reopenObserver_;
     // Views of the view model: the overlays and the studio window join the tray here.
+    std::unique_ptr<TilaryOverlayViews> overlayViews_;
     std::unique_ptr<TilaryTray> tray_;
 };
 

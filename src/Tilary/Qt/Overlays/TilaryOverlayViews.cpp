@@ -1,0 +1,58 @@
+#include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
+
+#include "Tilary/Overlays/TilaOverlays.h"
+#include "Tilary/Qt/Overlays/DesktopToastView.h"
+#include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
+#include "Tilary/Qt/Overlays/TopSnapDockView.h"
+#include "Tilary/TilaViewModel.h"
+
+namespace tilary::qt {
+
+TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(viewModel) {
+    auto& overlays = viewModel_.overlays();
+    created_ = overlays.onCreated([this](TilaOverlayKind kind) { create(kind); });
+    // Controllers made before we listened (the view model's own start-up may ask for one).
+    if (overlays.snapPreviewIfCreated()) create(TilaOverlayKind::snapPreview);
+    if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
+    if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
+    compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
+}
+
+TilaryOverlayViews::~TilaryOverlayViews() = default;
+
+void TilaryOverlayViews::create(TilaOverlayKind kind) {
+    auto& overlays = viewModel_.overlays();
+    kel::qt::OverlayWindow* made = nullptr;
+    switch (kind) {
+    case TilaOverlayKind::snapPreview:
+        if (snapPreview_ || !overlays.snapPreviewIfCreated()) return;
+        snapPreview_ = std::make_unique<SnapPreviewOverlayView>(*overlays.snapPreviewIfCreated());
+        made = snapPreview_.get();
+        // The dock stays above the preview of its own zone, which may reach under it. Registered
+        // after the preview view's own handler, so it runs once the preview has been raised.
+        dockAbovePreview_ =
+            overlays.snapPreviewIfCreated()->onChange([this](const SnapPreviewUIState& state) {
+                if (state.visible && topSnapDock_ && topSnapDock_->isVisible()) topSnapDock_->raise();
+            });
+        break;
+    case TilaOverlayKind::topSnapZones:
+        if (topSnapDock_ || !overlays.topSnapZonesIfCreated()) return;
+        topSnapDock_ = std::make_unique<TopSnapDockView>(*overlays.topSnapZonesIfCreated());
+        made = topSnapDock_.get();
+        break;
+    case TilaOverlayKind::desktopToast:
+        if (desktopToast_ || !overlays.desktopToastIfCreated()) return;
+        desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
+        made = desktopToast_.get();
+        break;
+    }
+    if (made) made->setCompositing(viewModel_.compositingActive());
+}
+
+void TilaryOverlayViews::setCompositing(bool compositing) {
+    for (kel::qt::OverlayWindow* view : std::initializer_list<kel::qt::OverlayWindow*>{
+             snapPreview_.get(), topSnapDock_.get(), desktopToast_.get()})
+        if (view) view->setCompositing(compositing);
+}
+
+} // namespace tilary::qt
