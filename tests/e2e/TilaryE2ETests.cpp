@@ -454,11 +454,14 @@ protected:
     // pixels to the right and back (every nudge a motion event, and far enough to move the window):
     // the drag monitor reads the window's frame at most every 35 ms, and one that takes the press
     // late starts from where the window already is.
-    bool holdUntil(Point to, const std::function<bool()>& done, std::chrono::milliseconds bound = 8s) {
+    // `swing` is the nudge's direction and size: towards the inside of the screen at its right edge,
+    // where the server would clamp a nudge outwards and the pointer would not move at all.
+    bool holdUntil(Point to, const std::function<bool()>& done, std::chrono::milliseconds bound = 8s,
+                   int swing = 4) {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         bool held = false;
         for (int i = 0; !held && std::chrono::steady_clock::now() < deadline; ++i) {
-            x_->input.motion(static_cast<int>(to.x) + 4 * (i % 2), static_cast<int>(to.y));
+            x_->input.motion(static_cast<int>(to.x) + swing * (i % 2), static_cast<int>(to.y));
             held = x_->waitFor(done, 60ms);
         }
         x_->input.motion(static_cast<int>(to.x), static_cast<int>(to.y));
@@ -637,6 +640,49 @@ TEST_F(TilaryOverlayOutlineE2ETest, DragToTheLeftEdgeShowsAClickThroughOutlineAn
 
 TEST_F(TilaryOverlayOutlineE2ETest, DragToTheTopCentreOpensTheDockAndDropsIntoTheHoveredZone) {
     dragToTheTopCentreOpensTheDockAndDropsIntoAZone();
+}
+
+// Two monitors side by side (1600 x 900 left, 1280 x 1024 right): a drop lands on the monitor the
+// preview was drawn on, the one under the pointer, whatever monitor holds the window's centre.
+class TilaryTwoMonitorOverlayE2ETest : public TilaryOverlayE2ETest {
+protected:
+    static void SetUpTestSuite() { startSession({.monitors = 2, .panel = true, .compositor = true}); }
+    void SetUp() override {
+        if (!session_ || !session_->ok())
+            GTEST_SKIP() << "no two-monitor session here: " << (session_ ? session_->error() : "");
+        TilaryOverlayE2ETest::SetUp();
+    }
+    // Drags the window by its title bar to `edge` (a right edge), waits for the preview at `target`
+    // and drops.
+    void dropAt(xcb_window_t window, Point edge, const Rect& target) {
+        const Point start = grabTitleBar(window);
+        moveInSteps(start, edge);
+        ASSERT_TRUE(holdUntil(edge, [&] { return overlayAt(target).has_value(); }, 8s, -4))
+            << "no preview at " << describe(target) << "\n"
+            << x_->windows.describe() << logText();
+        x_->input.button(1, false);
+    }
+};
+
+TEST_F(TilaryTwoMonitorOverlayE2ETest, ADropAtAnEdgeLandsOnTheMonitorUnderThePointer) {
+    const auto monitors = x_->windows.monitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    const DisplayGeometry left = displayOf(monitors[0], 1), right = displayOf(monitors[1], 2);
+    ASSERT_LT(left.fullFrameAX.x, right.fullFrameAX.x);
+    const xcb_window_t term = openXterm(80, 24, static_cast<int>(right.visibleFrameAX.x) + 200, 300);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+
+    // The far right edge of the right monitor: the window's centre ends up off every screen.
+    const Rect rightOfRight = calc::targetFrame(WindowSnapPreset::rightHalf, right, padding, gap);
+    dropAt(term, {right.visibleFrameAX.maxX() - 3, right.visibleFrameAX.midY()}, rightOfRight);
+    EXPECT_TRUE(landsOn(term, rightOfRight)) << logText();
+
+    // The right edge of the left monitor: the window's centre ends up on the right monitor.
+    const Rect rightOfLeft = calc::targetFrame(WindowSnapPreset::rightHalf, left, padding, gap);
+    dropAt(term, {left.visibleFrameAX.maxX() - 3, left.visibleFrameAX.midY()}, rightOfLeft);
+    EXPECT_TRUE(landsOn(term, rightOfLeft)) << logText();
 }
 
 TEST(TilaryStartTest, WithoutAnXDisplayItExplainsAndFails) {
