@@ -291,19 +291,21 @@ int main(int argc, char** argv) {
     const int midY = static_cast<int>(screen.y + screen.height / 2);
     const int leftX = static_cast<int>(screen.x + 1), rightX = static_cast<int>(screen.x + screen.width - 2);
     auto previewWindow = [&]() -> std::optional<WindowInfo> {
-        for (const auto& w : x.windows.windowsOfClass("tilary"))
+        for (const auto& w : x.windows.windowsOfClass("Tilary"))
             if (w.overrideRedirect && w.mapped && w.geometry.height > 100) return w;
         return std::nullopt;
     };
     std::vector<double> previewLatency;
     int previewMisses = 0;
+    // The preview's frames, as Tilary computes them (default padding and gap); the timing connection
+    // hears every configure of a root child, the overlays among them.
+    const Rect leftTarget = tilary::WindowLayoutCalculator::targetFrame(tilary::WindowSnapPreset::leftHalf,
+                                                                        display, 8, 8);
+    const Rect rightTarget = tilary::WindowLayoutCalculator::targetFrame(tilary::WindowSnapPreset::rightHalf,
+                                                                         display, 8, 8);
     for (int i = 0; i < hops; ++i) {
         const bool toLeft = i % 2 == 0;
-        // The preview's expected side: a left-half preview starts at the screen's left.
-        auto onSide = [&](const WindowInfo& w) {
-            return toLeft ? w.geometry.x < screen.x + screen.width / 4
-                          : w.geometry.x > screen.x + screen.width / 4;
-        };
+        const Rect want = toLeft ? leftTarget : rightTarget;
         while (xcb_generic_event_t* e = xcb_poll_for_event(c))
             std::free(e);
         const auto moved = Clock::now();
@@ -311,14 +313,17 @@ int main(int argc, char** argv) {
         std::optional<double> after;
         const auto deadline = moved + 1s;
         while (!after && Clock::now() < deadline) {
-            if (auto w = previewWindow(); w && onSide(*w)) {
-                after = std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
-                break;
-            }
             pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&p, 1, 5);
-            while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            ::poll(&p, 1, 20);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && !after) {
+                    const auto* cn = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                    if (cn->override_redirect && cn->x == want.x && cn->y == want.y && cn->width == want.width &&
+                        cn->height == want.height)
+                        after = std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
+                }
                 std::free(e);
+            }
         }
         if (after)
             previewLatency.push_back(*after);
@@ -344,6 +349,9 @@ int main(int argc, char** argv) {
     x.input.button(1, false);
     x.waitFor([&] { return !previewWindow(); }, 2s);
     const long rssAfterDrag = residentKiB(tilary.pid());
+    // Hidden overlays give their buffers back after a while.
+    x.waitFor([] { return false; }, 3s);
+    const long rssSettled = residentKiB(tilary.pid());
     const double dragCpu = 100.0 * static_cast<double>(dragTicks1 - dragTicks0) /
                            static_cast<double>(::sysconf(_SC_CLK_TCK)) / dragElapsed;
 
@@ -377,10 +385,12 @@ int main(int argc, char** argv) {
                 pl.median, pl.p90, pl.min, pl.max, previewLatency.size(), previewMisses);
     std::printf("a %.0f s window drag at %.0f pointer events per second: %.2f %% of one core (%ld ticks)\n",
                 dragElapsed, static_cast<double>(dragEvents) / dragElapsed, dragCpu, dragTicks1 - dragTicks0);
-    std::printf("resident memory after the overlays were shown: %.1f MiB (%.1f MiB more than after idle)\n",
-                static_cast<double>(rssAfterDrag) / 1024.0,
-                static_cast<double>(rssAfterDrag - rssAfterIdle) / 1024.0);
+    std::printf("resident memory after the overlays were shown: %.1f MiB right after the drop, %.1f MiB 3 s "
+                "later (%.1f MiB more than after idle)\n",
+                static_cast<double>(rssAfterDrag) / 1024.0, static_cast<double>(rssSettled) / 1024.0,
+                static_cast<double>(rssSettled - rssAfterIdle) / 1024.0);
 
+    if (verbose) std::fprintf(stderr, "%s", tilary.output().c_str());
     tilary.terminate(10s);
     term.terminate(5s);
     fs::remove_all(env.home);

@@ -16,6 +16,9 @@ OverlayWindow::OverlayWindow()
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(releaseDelayMs);
+    QObject::connect(&releaseTimer_, &QTimer::timeout, this, [this] { releaseIfHidden(); });
 }
 
 void OverlayWindow::placeAt(const platform::Rect& root) {
@@ -24,6 +27,7 @@ void OverlayWindow::placeAt(const platform::Rect& root) {
 }
 
 void OverlayWindow::showOverlay() {
+    releaseTimer_.stop();
     updateOutline();
     show();
     // Override-redirect windows are stacked by nobody but us: raise on every show.
@@ -32,6 +36,14 @@ void OverlayWindow::showOverlay() {
 
 void OverlayWindow::hideOverlay() {
     hide();
+    if (testAttribute(Qt::WA_WState_Created)) releaseTimer_.start();
+}
+
+void OverlayWindow::releaseIfHidden() {
+    if (isVisible()) return;
+    // Destroys the native window and its backing store; flags, attributes and the mask stay with
+    // the widget and are applied again when show() creates a new one.
+    destroy();
 }
 
 void OverlayWindow::setCompositing(bool compositing) {

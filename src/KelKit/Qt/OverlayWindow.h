@@ -12,6 +12,7 @@
 #include "Platform/Geometry.h"
 
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 namespace kel::qt {
@@ -25,7 +26,14 @@ public:
     void placeAt(const platform::Rect& root);
     // Shows the window without activating anything and raises it above normal windows.
     void showOverlay();
+    // Hides the window; once it has stayed hidden for releaseDelayMs, its native window and pixel
+    // buffer (width x height x 4 bytes: megabytes for a half-screen preview) are given back. The
+    // next show creates them again.
     void hideOverlay();
+    static constexpr int releaseDelayMs = 2000;
+    // What the delay ends in: gives the native window and its buffer back when hidden (nothing when
+    // shown). Public so that tests need not wait for the delay.
+    void releaseIfHidden();
 
     void setCompositing(bool compositing);
     bool isCompositing() const { return compositing_; }
@@ -53,6 +61,7 @@ protected:
 
 private:
     bool compositing_ = true;
+    QTimer releaseTimer_;
 };
 
 } // namespace kel::qt

@@ -54,6 +54,29 @@ TEST(OverlayWindowTests, PlacedAtRootCoordinates) {
     EXPECT_EQ(overlay.geometry(), QRect(10, 20, 101, 51));
 }
 
+TEST(OverlayWindowTests, AHiddenOverlayGivesItsWindowBackAndComesBackWhole) {
+    LabelledOverlay overlay;
+    overlay.setCompositing(false);
+    overlay.placeAt({40, 30, 300, 200});
+    overlay.showOverlay();
+    ASSERT_TRUE(overlay.testAttribute(Qt::WA_WState_Created));
+    overlay.releaseIfHidden(); // shown: kept
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_WState_Created));
+
+    overlay.hideOverlay();
+    overlay.releaseIfHidden();
+    EXPECT_FALSE(overlay.testAttribute(Qt::WA_WState_Created));
+
+    // Shown again: a new native window with the same flags, place and outline.
+    overlay.showOverlay();
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_WState_Created));
+    EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(overlay.geometry(), QRect(40, 30, 300, 200));
+    EXPECT_TRUE(overlay.mask().contains(QPoint(150, 100))) << "the label box";
+    EXPECT_FALSE(overlay.mask().contains(QPoint(80, 60))) << "the interior";
+}
+
 TEST(OverlayWindowTests, WithoutCompositingOnlyTheOutlineIsVisible) {
     PlainOverlay overlay;
     overlay.placeAt({0, 0, 300, 200});
