@@ -190,7 +190,11 @@ void TilaryApp::answerReopenRequests() {
     auto& notifications = kel::KelNotificationCenter::defaultCenter();
     // The studio window answers this once it exists; until then a reopen shows nothing.
     const auto token =
-        notifications.addObserver(std::string(reopenStudioNotification), [](const kel::KelNotification&) {
+        notifications.addObserver(std::string(reopenStudioNotification), [this](const kel::KelNotification&) {
+            // Once per interval at most: a script starting tilary in a loop must not fill the log.
+            const double now = loop_->now();
+            if (lastReopenLog_ && now - *lastReopenLog_ < reopenLogInterval) return;
+            lastReopenLog_ = now;
             appLog()->info("Reopen requested; the studio window is not available in this version",
                            "lifecycle");
         });

@@ -90,6 +90,9 @@ private:
     std::unique_ptr<TilaViewModel> viewModel_;
     std::optional<Undo> activationToViewModel_;
     std::optional<Undo> reopenObserver_;
+    // When the last reopen request was logged (main-loop time).
+    std::optional<double> lastReopenLog_;
+    static constexpr double reopenLogInterval = 10.0;
     // Views of the view model: the overlays and the studio window join the tray here.
     std::unique_ptr<TilaryOverlayViews> overlayViews_;
     std::unique_ptr<TilaryTray> tray_;

@@ -49,10 +49,18 @@ bool peerIsThisUser(qintptr fd) {
 } // namespace
 
 TilarySingleInstance::TilarySingleInstance(std::string display, std::optional<std::string> folder)
-    : display_(std::move(display)), folder_(folder ? std::move(*folder) : defaultFolder()) {}
+    : TilarySingleInstance(std::move(display), std::move(folder), Limits{}) {}
+
+TilarySingleInstance::TilarySingleInstance(std::string display, std::optional<std::string> folder, Limits limits)
+    : display_(std::move(display)), folder_(folder ? std::move(*folder) : defaultFolder()), limits_(limits) {}
 
 TilarySingleInstance::~TilarySingleInstance() {
-    if (server_) server_->close(); // removes the socket file
+    relistenTimer_.reset();
+    if (server_) {
+        server_->close(); // removes the socket file
+        // Its connections go with it, and tell openConnections_ while every member still lives.
+        server_.reset();
+    }
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -103,29 +111,60 @@ TilarySingleInstance::Role TilarySingleInstance::claim(std::string* problem) {
         return Role::unprotected;
     }
 
-    // Holding the lock, any socket file left here belongs to a process that is gone.
-    QLocalServer::removeServer(socketPath());
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
                      [this] { acceptConnections(); });
-    if (!server_->listen(socketPath())) {
-        // Still the only instance (the lock says so); later starts just cannot reach us.
-        if (problem)
-            *problem = "cannot listen on " + socketPath().toStdString() + ": " +
-                       server_->errorString().toStdString();
-        server_.reset();
-    }
+    // Still the only instance when this fails (the lock says so); later starts cannot reach us
+    // until the listener comes back.
+    listen(problem);
+    relistenTimer_ = std::make_unique<QTimer>();
+    relistenTimer_->setInterval(limits_.relistenMs);
+    QObject::connect(relistenTimer_.get(), &QTimer::timeout, relistenTimer_.get(), [this] { ensureListening(); });
+    relistenTimer_->start();
     return Role::primary;
+}
+
+bool TilarySingleInstance::listen(std::string* problem) {
+    // Holding the lock, any socket file left here belongs to this process's old listener or to a
+    // process that is gone.
+    QLocalServer::removeServer(socketPath());
+    if (server_->listen(socketPath())) return true;
+    if (problem)
+        *problem =
+            "cannot listen on " + socketPath().toStdString() + ": " + server_->errorString().toStdString();
+    return false;
+}
+
+bool TilarySingleInstance::isListening() const {
+    return server_ && server_->isListening();
+}
+
+bool TilarySingleInstance::ensureListening() {
+    if (!server_) return false;
+    if (server_->isListening()) return true;
+    return listen(nullptr);
+}
+
+void TilarySingleInstance::stopListeningForTest() {
+    if (server_) server_->close();
 }
 
 void TilarySingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket->socketDescriptor())) {
+        if (openConnections_ >= limits_.maxConnections || !peerIsThisUser(socket->socketDescriptor())) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        ++openConnections_;
+        QObject::connect(socket, &QObject::destroyed, server_.get(), [this] { --openConnections_; });
+        // A connection that does not send its request in time is closed, so idle ones cannot pile up.
+        QTimer::singleShot(limits_.requestTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxRequestBytes) socket->abort();

@@ -10,6 +10,7 @@
 #include <string>
 
 class QLocalServer;
+class QTimer;
 
 namespace tilary::qt {
 
@@ -25,8 +26,17 @@ public:
     static constexpr const char* reopenRequest = "reopen\n";
     static constexpr const char* reopenAnswer = "ok\n";
 
+    // Limits of the primary's listener: another program of the same user must not be able to use
+    // it up with connections that never send a request.
+    struct Limits {
+        int requestTimeoutMs = 1000; // a connection without its request by then is closed
+        int maxConnections = 16;     // more at once are refused
+        int relistenMs = 2000;       // how often a listener that stopped is started again
+    };
+
     // `display` is the X display name ($DISPLAY); `folder` overrides the runtime folder (tests).
     explicit TilarySingleInstance(std::string display, std::optional<std::string> folder = std::nullopt);
+    TilarySingleInstance(std::string display, std::optional<std::string> folder, Limits limits);
     ~TilarySingleInstance();
     TilarySingleInstance(const TilarySingleInstance&) = delete;
     TilarySingleInstance& operator=(const TilarySingleInstance&) = delete;
@@ -51,13 +61,28 @@ public:
     QString socketPath() const;
     std::string lockPath() const;
 
+    // Primary: true while the socket accepts connections.
+    bool isListening() const;
+    // Connections accepted and not yet closed.
+    int openConnections() const { return openConnections_; }
+    // Primary: listens again when the listener stopped (Qt closes it for good when accepting
+    // fails, for example when the process is out of descriptors). Runs every relistenMs; public
+    // for tests. True when listening afterwards.
+    bool ensureListening();
+    // Tests: stops the listener the way a failed accept does.
+    void stopListeningForTest();
+
 private:
     void acceptConnections();
+    bool listen(std::string* problem);
 
     std::string display_;
     std::string folder_;
     int lockFd_ = -1;
+    Limits limits_;
     std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QTimer> relistenTimer_;
+    int openConnections_ = 0;
     std::function<void()> onReopen_;
 };
 

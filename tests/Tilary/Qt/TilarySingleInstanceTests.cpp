@@ -2,16 +2,19 @@
 #include "Tilary/Qt/TilarySingleInstance.h"
 
 #include <QFile>
+#include <QLocalSocket>
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,45 @@ TEST(SingleInstanceNamesTest, DisplayKeysAreFileNameSafe) {
     };
     for (const auto& [display, key] : cases)
         EXPECT_EQ(TilarySingleInstance::displayKey(display), key) << display;
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsAreCappedAndClosedSoLaterStartsStillGetThrough) {
+    TilarySingleInstance first(":7", folder_, {.requestTimeoutMs = 300, .maxConnections = 4, .relistenMs = 60000});
+    ASSERT_EQ(first.claim(), Role::primary);
+    int reopens = 0;
+    first.setOnReopen([&] { ++reopens; });
+
+    // Another program of the same user connects ten times and never says anything.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(first.socketPath());
+    }
+    ASSERT_TRUE(spinUntil([&] { return first.openConnections() == 4; }));
+    EXPECT_TRUE(first.isListening());
+    // Past the request timeout every idle connection is closed...
+    ASSERT_TRUE(spinUntil([&] { return first.openConnections() == 0; }, 3000));
+    // ...and a later start is answered.
+    TilarySingleInstance second(":7", folder_);
+    ASSERT_EQ(second.claim(), Role::secondary);
+    EXPECT_TRUE(askFromOtherThread(second, 2000));
+    EXPECT_EQ(reopens, 1);
+}
+
+TEST_F(SingleInstanceTest, AListenerThatStoppedListensAgain) {
+    TilarySingleInstance first(":7", folder_, {.requestTimeoutMs = 1000, .maxConnections = 16, .relistenMs = 50});
+    ASSERT_EQ(first.claim(), Role::primary);
+    int reopens = 0;
+    first.setOnReopen([&] { ++reopens; });
+
+    // What Qt does when accepting fails (out of descriptors): it closes the server for good.
+    first.stopListeningForTest();
+    EXPECT_FALSE(first.isListening());
+    ASSERT_TRUE(spinUntil([&] { return first.isListening(); })) << "the listener did not come back";
+    TilarySingleInstance second(":7", folder_);
+    ASSERT_EQ(second.claim(), Role::secondary);
+    EXPECT_TRUE(askFromOtherThread(second, 2000));
+    EXPECT_EQ(reopens, 1);
 }
 
 TEST(SingleInstanceNamesTest, RuntimeFolderFallsBackToAPerUserTmpFolder) {
