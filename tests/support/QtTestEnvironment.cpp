@@ -1,4 +1,5 @@
-// One QApplication for all overlay view tests, on Qt's offscreen platform.
+// One QApplication per Qt test program (the kit's widgets, the shell, the tray, the overlays), on
+// Qt's offscreen platform.
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -8,7 +9,7 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform reports every raise and window mask it cannot carry out; what only a real
-// X server shows is for the end-to-end tests.
+// X server can show is for the tests that run on one.
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     if (previousHandler) previousHandler(type, context, message);
@@ -28,7 +29,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[24] = "TilaryQtOverlaysTests";
+    char name_[16] = "tilary-tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
