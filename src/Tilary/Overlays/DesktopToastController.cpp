@@ -13,7 +13,7 @@ platform::Rect DesktopToastController::toastFrame(const platform::Rect& anchorRo
 }
 
 void DesktopToastController::show(std::string message, bool isError, const platform::Rect& anchorRoot) {
-    DesktopToastUIState next{true, std::move(message), isError, anchorRoot};
+    DesktopToastUIState next{true, {std::move(message), isError}, anchorRoot};
     if (next == state_) return;
     state_ = std::move(next);
     changed_.notify(state_);

@@ -4,6 +4,7 @@
 // banner at the bottom centre of the screen under the pointer. The view model decides what to show
 // and for how long; this holds the state the view draws. Main loop only.
 
+#include "KelKit/Glass/KelToastBannerState.h"
 #include "Platform/CallbackList.h"
 #include "Platform/Geometry.h"
 #include "Platform/Subscription.h"
@@ -15,8 +16,7 @@ namespace tilary {
 
 struct DesktopToastUIState {
     bool visible = false;
-    std::string message;
-    bool isError = false;
+    kel::KelToastBannerState banner;
     // The visible frame (root coordinates) of the screen the toast belongs on. The view measures the
     // banner with its font and places it with DesktopToastController::toastFrame().
     platform::Rect anchorRoot;

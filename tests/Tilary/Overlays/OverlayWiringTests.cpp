@@ -234,7 +234,7 @@ TEST_F(OverlayWiringTest, VisibleStudioKeepsToastsOffTheDesktop) {
 
     m.setStudioVisible(false);
     m.showToast("Three", false);
-    EXPECT_EQ(desktopToast()->state().message, "Three");
+    EXPECT_EQ(desktopToast()->state().banner.message, "Three");
     EXPECT_TRUE(desktopToast()->state().visible);
 }
 

@@ -4,14 +4,6 @@
 
 namespace tilary::qt {
 
-namespace {
-
-kel::KelToastBannerState bannerOf(const DesktopToastUIState& state) {
-    return {state.message, state.isError};
-}
-
-} // namespace
-
 DesktopToastView::DesktopToastView(DesktopToastController& controller) {
     setObjectName("desktopToast");
     changes_ = controller.onChange([this](const DesktopToastUIState& state) { apply(state); });
@@ -21,7 +13,7 @@ DesktopToastView::DesktopToastView(DesktopToastController& controller) {
 platform::Rect DesktopToastView::frameFor(const DesktopToastUIState& state) const {
     // The banner is measured in logical pixels; the frame is in root pixels.
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    const QSizeF size = kel::qt::toastBannerSize(bannerOf(state), this);
+    const QSizeF size = kel::qt::toastBannerSize(state.banner, this);
     return DesktopToastController::toastFrame(state.anchorRoot,
                                               {size.width() * ratio, size.height() * ratio});
 }
@@ -38,7 +30,7 @@ void DesktopToastView::apply(const DesktopToastUIState& state) {
 }
 
 void DesktopToastView::paintOverlay(QPainter& painter, const QRectF& rect, bool) {
-    kel::qt::paintToastBanner(painter, rect, bannerOf(state_));
+    kel::qt::paintToastBanner(painter, rect, state_.banner);
 }
 
 QRegion DesktopToastView::outlineRegion(const QSize& size) const {

@@ -134,7 +134,7 @@ TEST(DesktopToastView, SitsAtTheBottomCentreAndKeepsOnlyTheCapsuleWithoutACompos
     // A newer toast replaces it; hiding withdraws it.
     controller.show("Left Half", false, visible);
     EXPECT_TRUE(view.isVisible());
-    EXPECT_EQ(view.state().message, "Left Half");
+    EXPECT_EQ(view.state().banner.message, "Left Half");
     controller.hide();
     EXPECT_FALSE(view.isVisible());
 }
