@@ -383,8 +383,12 @@ void TilaViewModel::updateDesktopToast() {
     auto* shown = overlays_->desktopToastIfCreated();
     const bool wanted = !studioVisible_ && toastMessage_ &&
                         languagePreference_.defaults().boolean(desktopToastsDefaultsKey).value_or(true);
+    if (!wanted) {
+        if (shown) shown->hide();
+        return;
+    }
     // On the screen under the pointer, where the user is looking.
-    const auto displays = wanted ? windowService_.connectedDisplays() : std::vector<DisplayGeometry>{};
+    const auto displays = windowService_.connectedDisplays();
     const auto index =
         WindowLayoutCalculator::displayIndexContaining(desktop_.input.pointerLocation(), displays);
     if (!index) {
