@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${TILARY_BUILD_DIR:-$root/build}
 
 "$root/scripts/setup.sh"
-exe="$build_dir/src/Tilary/Qt/tilary"
+exe="$build_dir/bin/tilary"
 [ -x "$exe" ] || { echo "run: $exe was not built (is qt6-base-dev installed?)" >&2; exit 1; }
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

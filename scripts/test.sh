@@ -3,7 +3,9 @@
 #   1. the layering check (scripts/check-layering.sh);
 #   2. every test program of the normal build (unit, X11 and end-to-end; arguments go to ctest);
 #   3. the unit-labelled tests once more in an AddressSanitizer + UndefinedBehaviorSanitizer build
-#      (build-sanitize/; TILARY_SKIP_SANITIZE=1 leaves this step out of a quick local run).
+#      (build-sanitize/; TILARY_SKIP_SANITIZE=1 leaves this step out of a quick local run);
+#   4. the Debian package (scripts/package.sh): the install tree, the package and lintian; with
+#      TILARY_PACKAGE_INSTALL=1 (CI) it is also installed on the machine, run and removed again.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${TILARY_JOBS:-2}
@@ -30,6 +32,10 @@ if [ "${TILARY_SKIP_SANITIZE:-0}" != 1 ]; then
     status=1
   fi
 fi
+
+package_args=()
+[ "${TILARY_PACKAGE_INSTALL:-0}" = 1 ] && package_args+=(--install)
+"$root/scripts/package.sh" "${package_args[@]}" || status=1
 
 ((status == 0)) && echo "test: all passed" || echo "test: FAILED"
 exit $status
