@@ -17,8 +17,8 @@ struct KelBundle {
     // Searched in order for resources.
     std::vector<std::filesystem::path> resourceDirectories;
 
-    // This build's bundle: its version information, then <exe dir>/../share/tilary and, for runs
-    // from the build tree, the source tree's Resources folder.
+    // This build's bundle: its version information and <exe dir>/../share/tilary (the build tree
+    // stages its data files in the same layout, next to bin/).
     static const KelBundle& main();
 
     // The first existing regular file name + "." + extension in the resource folders.
