@@ -1,6 +1,7 @@
-// The state store writes the whole file on every change. Measured for a large store (50 workspaces
-// of 10 rules, 200 automatic rules): encoding, decoding, a save (encode, temporary file, fsync,
-// rename), the disk's floor for that write, and the start-up read.
+// The state store writes the whole file after every change, on its writer thread. Measured for a
+// large store (50 workspaces of 10 rules, 200 automatic rules): encoding, decoding, a save (encode,
+// temporary file, fsync, rename), the disk's floor for that write, the start-up read, and what a
+// change costs the thread that makes it (large and usual store).
 #include "TilaryCore/TilaStoreCoding.h"
 #include "TilaryCore/WorkspaceOrchestrator.h"
 
@@ -82,7 +83,8 @@ void BM_DecodeLargeStore(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLargeStore)->Unit(benchmark::kMillisecond);
 
-// One change and its save: encode, temporary file, fsync, rename, folder fsync.
+// One change and its save: encode, temporary file, fsync, rename, folder fsync (on the writer
+// thread; the loop waits for each).
 void BM_SaveLargeStore(benchmark::State& state) {
     StoreFolder folder;
     WorkspaceOrchestrator store(folder.path());
@@ -91,9 +93,49 @@ void BM_SaveLargeStore(benchmark::State& state) {
     for (auto _ : state) {
         settings.enableDragToSnap = !settings.enableDragToSnap;
         store.updateSettings(settings);
+        store.flushSaves();
     }
 }
 BENCHMARK(BM_SaveLargeStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a settings change costs the main thread (a slider step), the write being left to the
+// writer thread: for the large store and for a usual one (default content, three workspaces).
+void changeCost(benchmark::State& state, const TilaStoreSnapshot& content) {
+    const auto dir = fs::temp_directory_path() / ("tilary-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream out(dir / "tilary-store.json");
+        out << *TilaStoreCoding::encode(content);
+    }
+    {
+        WorkspaceOrchestrator store(dir);
+        TilaSettings settings = store.currentSnapshot().settings;
+        int step = 0;
+        for (auto _ : state) {
+            settings.innerGap = 2.0 * (step++ % 32);
+            store.updateSettings(settings);
+        }
+        state.counters["files written"] = static_cast<double>(store.writesCompleted());
+    }
+    fs::remove_all(dir);
+}
+void BM_SettingsChangeCostLargeStore(benchmark::State& state) {
+    changeCost(state, largeStore());
+}
+BENCHMARK(BM_SettingsChangeCostLargeStore)->Unit(benchmark::kMicrosecond);
+void BM_SettingsChangeCostUsualStore(benchmark::State& state) {
+    TilaStoreSnapshot usual = TilaStoreSnapshot::defaultContent();
+    for (int p = 0; p < 3; ++p) {
+        WorkspaceProfile profile;
+        profile.name = "Workspace " + std::to_string(p);
+        for (int r = 0; r < 5; ++r)
+            profile.rules.push_back(
+                {Uuid::generate(), "org.example.app" + std::to_string(r), "App", 0, 0, 0.5, 1, 0});
+        usual.profiles.push_back(profile);
+    }
+    changeCost(state, usual);
+}
+BENCHMARK(BM_SettingsChangeCostUsualStore)->Unit(benchmark::kMicrosecond);
 
 // The disk's share of a save: the same bytes through a temporary file, fsync and rename, with no
 // encoding. A save costs this plus the encode.

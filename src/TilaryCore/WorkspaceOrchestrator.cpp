@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,9 +194,18 @@ WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirecto
         stateURL_ = *folder / stateFileName;
     }
     load();
+    if (!stateURL_.empty()) writer_ = std::thread([this] { writerLoop(); });
 }
 
-WorkspaceOrchestrator::~WorkspaceOrchestrator() = default;
+WorkspaceOrchestrator::~WorkspaceOrchestrator() {
+    if (!writer_.joinable()) return;
+    {
+        std::lock_guard guard(writerLock_);
+        stopping_ = true;
+    }
+    writerWake_.notify_all();
+    writer_.join();
+}
 
 void WorkspaceOrchestrator::log(std::string_view message) const {
     if (log_) log_(message);
@@ -245,7 +255,7 @@ void WorkspaceOrchestrator::load() {
         unreadFileInPlace_ = true;
         if (!moveUnreadFileAsideLocked()) return;
     }
-    saveLocked();
+    save(snapshot_);
 }
 
 bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
@@ -275,19 +285,86 @@ bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
     return false;
 }
 
-bool WorkspaceOrchestrator::saveLocked() {
+bool WorkspaceOrchestrator::save(const TilaStoreSnapshot& snapshot) {
     if (stateURL_.empty()) return false;
     if (!moveUnreadFileAsideLocked()) return false;
-    auto text = TilaStoreCoding::encode(snapshot_);
-    if (!text || !kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions).ok()) return false;
+    auto text = TilaStoreCoding::encode(snapshot);
+    if (!text) return false;
+    if (auto written = kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions); !written.ok()) {
+        if (!failureLogged_)
+            log("Saving the state failed (" + written.error().description() +
+                "); changes are kept in memory and saving is tried again");
+        failureLogged_ = true;
+        return false;
+    }
+    if (failureLogged_) log("The state file " + stateURL_.string() + " is saved again");
+    failureLogged_ = false;
     unreadFileInPlace_ = false;
     return true;
+}
+
+void WorkspaceOrchestrator::queueSaveLocked() {
+    if (!writer_.joinable()) return;
+    {
+        std::lock_guard guard(writerLock_);
+        pending_ = snapshot_; // newest wins: an older pending snapshot is dropped unwritten
+        ++queued_;
+    }
+    writerWake_.notify_one();
+}
+
+void WorkspaceOrchestrator::writerLoop() {
+    std::unique_lock guard(writerLock_);
+    for (;;) {
+        writerWake_.wait(guard, [this] { return pending_.has_value() || stopping_; });
+        if (!pending_) return; // stopping with nothing left to write
+        TilaStoreSnapshot snapshot = std::move(*pending_);
+        pending_.reset();
+        const std::uint64_t upTo = queued_;
+        guard.unlock();
+        if (beforeWrite_) beforeWrite_();
+        const bool ok = save(snapshot);
+        guard.lock();
+        attempted_ = upTo;
+        if (ok) {
+            writtenUpTo_ = upTo;
+            ++writes_;
+        }
+        writerProgress_.notify_all();
+        if (ok || pending_) continue;
+        // Failed with nothing newer: try the same snapshot again later, sooner when a change comes,
+        // and once more (only) when the store is closing.
+        pending_ = std::move(snapshot);
+        if (stopping_) {
+            guard.unlock();
+            if (save(*pending_)) {
+                guard.lock();
+                writtenUpTo_ = upTo;
+                ++writes_;
+                writerProgress_.notify_all();
+            }
+            return;
+        }
+        writerWake_.wait_for(guard, retryDelay, [this] { return stopping_ || queued_ != attempted_; });
+    }
+}
+
+bool WorkspaceOrchestrator::flushSaves() {
+    std::unique_lock guard(writerLock_);
+    const std::uint64_t target = queued_;
+    writerProgress_.wait(guard, [&] { return attempted_ >= target; });
+    return writtenUpTo_ >= target;
+}
+
+std::uint64_t WorkspaceOrchestrator::writesCompleted() const {
+    std::lock_guard guard(writerLock_);
+    return writes_;
 }
 
 template <typename Change> void WorkspaceOrchestrator::change(Change&& apply) {
     std::lock_guard guard(lock_);
     apply(snapshot_);
-    saveLocked();
+    queueSaveLocked();
 }
 
 TilaStoreSnapshot WorkspaceOrchestrator::currentSnapshot() const {

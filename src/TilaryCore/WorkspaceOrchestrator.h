@@ -18,6 +18,12 @@
 // a dangling link is left alone at start. Temporary files that interrupted saves left beside the
 // state file are removed at start. Numbers out of range are clamped as TilaStoreLimits says, when
 // loaded (the file keeps them until the next save) and when the settings change, one log line each.
+//
+// Saves after start-up are written by one writer thread, so a change costs its caller a copy of the
+// snapshot, never the disk (an fsync, or a large store's encoding): changes made while a write is
+// in flight are coalesced into one write of the newest snapshot. A failed write is logged once and
+// tried again every retryDelay until it succeeds or a newer change replaces it. flushSaves() waits
+// for everything changed so far; the destructor flushes, so a clean exit loses nothing.
 
 #include "Platform/Lifetime.h"
 #include "TilaryCore/AppAutoPlacementRule.h"
@@ -29,7 +35,9 @@
 #include "TilaryCore/WorkspaceProfile.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -58,6 +67,8 @@ public:
     static constexpr std::string_view stateFileName = "tilary-store.json";
     static constexpr std::string_view unreadableCopyPrefix = "tilary-store.json.unreadable-";
     static constexpr std::size_t maxUnreadableCopies = 5;
+    // A failed save is tried again after this long.
+    static constexpr std::chrono::milliseconds retryDelay{1000};
     // Pause after a launch finishes before the new application's window is looked for.
     static constexpr double launchSettleDelay = 0.35;
 
@@ -74,6 +85,15 @@ public:
 
     // A copy.
     TilaStoreSnapshot currentSnapshot() const;
+
+    // Waits until every change made so far has been written, or its write has failed (a failed
+    // write is still retried later). True when the file holds the latest change.
+    bool flushSaves();
+    // Files written by the writer thread so far (tests and benchmarks).
+    std::uint64_t writesCompleted() const;
+    // Runs on the writer thread before each write (tests hold the writer with it). Set before the
+    // first change.
+    void setBeforeWriteForTesting(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
 
     // Replaces the profile with the same id, else appends it.
     void upsertProfile(const WorkspaceProfile& profile);
@@ -108,8 +128,12 @@ public:
 
 private:
     void load();
-    // Callers hold the lock. False when nothing was written.
-    bool saveLocked();
+    // Writes `snapshot` now. Runs at start-up on the caller's thread, later on the writer thread
+    // only. False when nothing was written.
+    bool save(const TilaStoreSnapshot& snapshot);
+    // Callers hold lock_: hands the current snapshot to the writer thread.
+    void queueSaveLocked();
+    void writerLoop();
     // Moves the file that was not read out of the way; true when nothing of it is in the way.
     bool moveUnreadFileAsideLocked();
     void log(std::string_view message) const;
@@ -121,9 +145,24 @@ private:
     LogSink log_;
     mutable std::mutex lock_;
     TilaStoreSnapshot snapshot_;
+    // Both belong to whichever thread saves: the constructor's, then the writer's.
     // A file sits at the state file's place that was not read; it must be moved before a save.
     bool unreadFileInPlace_ = false;
     bool refusalLogged_ = false;
+    bool failureLogged_ = false;
+
+    // The writer thread and what it shares with the others, under writerLock_.
+    mutable std::mutex writerLock_;
+    std::condition_variable writerWake_;
+    std::condition_variable writerProgress_;
+    std::optional<TilaStoreSnapshot> pending_;
+    std::uint64_t queued_ = 0;      // changes handed over
+    std::uint64_t attempted_ = 0;   // changes whose write finished, well or not
+    std::uint64_t writtenUpTo_ = 0; // changes on disk
+    std::uint64_t writes_ = 0;
+    bool stopping_ = false;
+    std::function<void()> beforeWrite_;
+    std::thread writer_;
     platform::Lifetime lifetime_; // last: dies first
 };
 

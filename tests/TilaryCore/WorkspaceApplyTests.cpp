@@ -135,6 +135,7 @@ TEST_F(WorkspaceApplyTest, CaptureKeepsEachApplicationsFrontmostWindowAsFraction
     EXPECT_NE(editor.id, term.id);
 
     EXPECT_EQ(store.currentSnapshot().profiles.back(), p);
+    store.flushSaves();
     EXPECT_EQ(WorkspaceOrchestrator(folder.path()).currentSnapshot().profiles.back(), p) << "saved at once";
 
     const WorkspaceProfile none = store.captureSnapshotProfile("No displays", "display", windows, {});

@@ -126,6 +126,7 @@ TEST_F(RobustStoreTest, NumbersOutOfRangeAreClampedOnLoadAndTheFileKeepsThemUnti
             << "nothing kept aside";
 
         store->deleteProfile(Uuid::generate());
+        store->flushSaves();
         EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(caseFolder / kStateFile)),
                   store->currentSnapshot())
             << "the next save writes the clamped values";
@@ -140,6 +141,7 @@ TEST_F(RobustStoreTest, PaddingAndGapAreClampedWhenSetAndNotANumberKeepsTheOldVa
     store->updateSettings(settings);
     EXPECT_EQ(store->currentSnapshot().settings.outerPadding, 64);
     EXPECT_EQ(store->currentSnapshot().settings.innerGap, 0);
+    store->flushSaves();
     EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(stateFile()))->settings,
               store->currentSnapshot().settings);
     EXPECT_EQ(logLines.size(), 2u);
@@ -152,6 +154,7 @@ TEST_F(RobustStoreTest, PaddingAndGapAreClampedWhenSetAndNotANumberKeepsTheOldVa
     EXPECT_EQ(store->currentSnapshot().settings.outerPadding, 64) << "the value before the change";
     EXPECT_EQ(store->currentSnapshot().settings.innerGap, 64);
     EXPECT_FALSE(store->currentSnapshot().settings.enableDragToSnap) << "the rest of the change stands";
+    store->flushSaves();
     EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(stateFile()))->settings,
               store->currentSnapshot().settings);
     EXPECT_EQ(logLines.size(), 4u);
@@ -183,6 +186,7 @@ TEST_F(RobustStoreTest, AnUnreadFileInAReadOnlyFolderIsNeverOverwrittenOnceTheFo
     settings.innerGap = 12;
     store->updateSettings(settings);
     store->upsertProfile(WorkspaceProfile{});
+    store->flushSaves();
     EXPECT_EQ(readText(stateFile()), damaged);
     ASSERT_EQ(logLines.size(), 1u) << "the refusal is said once";
     EXPECT_NE(logLines[0].find("Not saving"), std::string::npos) << logLines[0];
@@ -190,6 +194,7 @@ TEST_F(RobustStoreTest, AnUnreadFileInAReadOnlyFolderIsNeverOverwrittenOnceTheFo
     fs::permissions(folder.path(), fs::perms::owner_all);
     settings.innerGap = 16;
     store->updateSettings(settings);
+    store->flushSaves();
     EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{kStateFile, kCopy}));
     EXPECT_EQ(readText(folder / kCopy), damaged) << "kept aside byte for byte";
     EXPECT_EQ(modeOf(folder / kCopy), 0600u) << "private, although the original was not";
@@ -207,6 +212,7 @@ TEST_F(RobustStoreTest, AnUnreadFileRemovedMeanwhileLetsSavingResume) {
     fs::permissions(folder.path(), fs::perms::owner_all);
     fs::remove(stateFile());
     store->upsertProfile(WorkspaceProfile{});
+    store->flushSaves();
     EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(stateFile())), store->currentSnapshot());
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{kStateFile});
 }
@@ -226,6 +232,7 @@ TEST_F(RobustStoreTest, ASymlinkedStoreIsReadAndWrittenThroughTheLink) {
     settings.innerGap = 5;
     store->updateSettings(settings);
     EXPECT_TRUE(fs::is_symlink(data / kStateFile)) << "the link stays";
+    store->flushSaves();
     EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(dotfiles / "tilary.json"))->settings.innerGap, 5);
     EXPECT_EQ(folderEntries(data), std::vector<std::string>{kStateFile});
     EXPECT_EQ(folderEntries(dotfiles), std::vector<std::string>{"tilary.json"});
@@ -263,6 +270,7 @@ TEST_F(RobustStoreTest, ADanglingLinkIsLeftAloneAtStartAndWrittenThroughAtTheFir
     writeText(drive / "tilary.json", R"({"settings": {"innerGap": 3}})");
     store->upsertProfile(WorkspaceProfile{});
     EXPECT_TRUE(fs::is_symlink(data / kStateFile));
+    store->flushSaves();
     EXPECT_EQ(readText(drive / kCopy), R"({"settings": {"innerGap": 3}})");
     EXPECT_EQ(TilaStoreCoding::decodeSnapshot(readText(drive / "tilary.json")), store->currentSnapshot());
 }

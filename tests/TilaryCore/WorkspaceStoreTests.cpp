@@ -325,6 +325,7 @@ TEST_F(StoreTest, ProfileWithoutIdGetsAFreshIdOnEveryStartUntilSavedOnce) {
     EXPECT_NE(first, second);
 
     store->updateSettings(TilaSettings{}); // any change saves the whole snapshot
+    store->flushSaves();
     EXPECT_EQ(open()->currentSnapshot().profiles.at(0).id, second);
     EXPECT_NE(readText(stateFile()).find(second.uuidString()), std::string::npos);
 }
@@ -436,6 +437,7 @@ TEST_F(StoreTest, FailedSavesAreIgnoredAndTheNextSaveWritesEverything) {
     TilaSettings settings;
     settings.innerGap = 12;
     store->updateSettings(settings);
+    store->flushSaves();
     EXPECT_EQ(onDisk(), store->currentSnapshot());
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{kStateFile}) << "no temporary file left";
 }
@@ -471,6 +473,7 @@ TEST_F(StoreTest, UpsertAndDeleteProfilesByIdentity) {
     profiles = store->currentSnapshot().profiles;
     ASSERT_EQ(profiles.size(), 3u);
     EXPECT_EQ(profiles[2], b);
+    store->flushSaves();
     EXPECT_EQ(open()->currentSnapshot(), store->currentSnapshot()) << "every change is saved";
 }
 
@@ -497,6 +500,7 @@ TEST_F(StoreTest, AutoRulesAreOnePerApplicationWithNewOnesFirst) {
 
     store->deleteAutoRule(moved.id);
     EXPECT_EQ(store->currentSnapshot().autoRules, std::vector<AppAutoPlacementRule>{termAgain});
+    store->flushSaves();
     EXPECT_EQ(open()->currentSnapshot(), store->currentSnapshot());
 }
 
@@ -529,6 +533,7 @@ TEST_F(StoreTest, ASignatureIsBoundToAtMostOneProfile) {
     store->bindProfile(Uuid::generate(), "1d:1440x900");
     EXPECT_EQ(store->profileBound("1d:1440x900")->id, c.id);
     EXPECT_EQ(store->profileBound("1d:1440x90"), std::nullopt) << "exact signatures only";
+    store->flushSaves();
     EXPECT_EQ(open()->currentSnapshot(), store->currentSnapshot());
 }
 
@@ -549,5 +554,6 @@ TEST_F(StoreTest, ConcurrentChangesAndReadsNeverLoseOrTearAChange) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(store->currentSnapshot().profiles.size(), std::size_t{kThreads * kEach});
+    store->flushSaves();
     EXPECT_EQ(onDisk(), store->currentSnapshot());
 }
