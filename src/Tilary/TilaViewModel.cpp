@@ -120,11 +120,42 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
     setupAutoRules();
     registerGlobalHotkeys();
     startPermissionAndAppObservers();
+    watchStoreProblems();
 
     logger_.info("Tilary " + appVersion_.detailedDisplay() +
                      " launched (accessibility=" + (accessibilityGranted_ ? "true" : "false") +
                      ", displays=" + std::to_string(displays_.size()) + ")",
                  "lifecycle");
+}
+
+void TilaViewModel::watchStoreProblems() {
+    // The writer thread reports; the toast follows on the main loop (and not at all once the view
+    // model is gone: the guard is made here, on the main thread, and only called there).
+    auto show = lifetime_.guard([this](StoreProblem problem) { showStoreProblem(problem); });
+    orchestrator_.setProblemSink([show, loop = &desktop_.loop](StoreProblem problem) {
+        loop->post([show, problem] { show(problem); });
+    });
+    if (auto problem = orchestrator_.startProblem()) showStoreProblem(*problem);
+}
+
+void TilaViewModel::showStoreProblem(StoreProblem problem) {
+    switch (problem) {
+    case StoreProblem::unreadableKeptAside:
+        showToast(t("Settings file unreadable: a copy was kept, defaults are in use",
+                    "Ayar dosyası okunamadı: bir kopyası saklandı, varsayılanlar kullanılıyor"),
+                  true);
+        return;
+    case StoreProblem::savingRefused:
+        showToast(t("Settings are not saved: the unreadable settings file cannot be moved aside",
+                    "Ayarlar kaydedilmiyor: okunamayan ayar dosyası kenara taşınamıyor"),
+                  true);
+        return;
+    case StoreProblem::saveFailed:
+        showToast(t("Settings could not be saved; they are kept until saving works again",
+                    "Ayarlar kaydedilemedi; yeniden kaydedilebilene kadar bellekte tutuluyor"),
+                  true);
+        return;
+    }
 }
 
 TilaViewModel::~TilaViewModel() {

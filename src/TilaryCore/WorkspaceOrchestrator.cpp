@@ -194,6 +194,7 @@ WorkspaceOrchestrator::WorkspaceOrchestrator(std::optional<fs::path> baseDirecto
         stateURL_ = *folder / stateFileName;
     }
     load();
+    loading_ = false;
     if (!stateURL_.empty()) writer_ = std::thread([this] { writerLoop(); });
 }
 
@@ -209,6 +210,24 @@ WorkspaceOrchestrator::~WorkspaceOrchestrator() {
 
 void WorkspaceOrchestrator::log(std::string_view message) const {
     if (log_) log_(message);
+}
+
+void WorkspaceOrchestrator::report(StoreProblem problem) {
+    if (loading_) {
+        startProblem_ = problem;
+        return;
+    }
+    ProblemSink sink;
+    {
+        std::lock_guard guard(writerLock_);
+        sink = problemSink_;
+    }
+    if (sink) sink(problem);
+}
+
+void WorkspaceOrchestrator::setProblemSink(ProblemSink sink) {
+    std::lock_guard guard(writerLock_);
+    problemSink_ = std::move(sink);
 }
 
 void WorkspaceOrchestrator::logClamped(const std::vector<std::string>& notes) const {
@@ -253,7 +272,13 @@ void WorkspaceOrchestrator::load() {
         // Writing the defaults over the only copy of the user's data is not an option: when it
         // cannot be moved aside, it stays, and saving waits until it can be.
         unreadFileInPlace_ = true;
+        keptAsideAtStart_ = std::nullopt;
         if (!moveUnreadFileAsideLocked()) return;
+        const std::string why = text ? "not a state file" : text.error().description();
+        log("The state file could not be read (" + why + "); " +
+            (keptAsideAtStart_ ? "it was kept aside as " + keptAsideAtStart_->string() + " and t" : "T") +
+            "he store starts from the defaults");
+        report(StoreProblem::unreadableKeptAside);
     }
     save(snapshot_);
 }
@@ -267,6 +292,7 @@ bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
     if (target && !existsWithoutFollowing(*target)) return true;
     if (target) {
         if (auto copy = keepUnreadableCopy(*target, wallClock_())) {
+            keptAsideAtStart_ = copy;
             pruneUnreadableCopies(target->parent_path());
             unreadFileInPlace_ = false;
             if (refusalLogged_)
@@ -281,6 +307,7 @@ bool WorkspaceOrchestrator::moveUnreadFileAsideLocked() {
             " could not be read and cannot be moved aside (" + std::strerror(error) +
             "); changes are kept in memory until it can be");
         refusalLogged_ = true;
+        report(StoreProblem::savingRefused);
     }
     return false;
 }
@@ -291,9 +318,11 @@ bool WorkspaceOrchestrator::save(const TilaStoreSnapshot& snapshot) {
     auto text = TilaStoreCoding::encode(snapshot);
     if (!text) return false;
     if (auto written = kel::writeFileAtomically(stateURL_, *text, kStateFilePermissions); !written.ok()) {
-        if (!failureLogged_)
+        if (!failureLogged_) {
             log("Saving the state failed (" + written.error().description() +
                 "); changes are kept in memory and saving is tried again");
+            report(StoreProblem::saveFailed);
+        }
         failureLogged_ = true;
         return false;
     }

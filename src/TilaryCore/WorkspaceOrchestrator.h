@@ -56,12 +56,21 @@ namespace tilary {
 
 class AccessibilityWindowService;
 
+// What the user must hear about the store, besides the log line each also gets.
+enum class StoreProblem {
+    unreadableKeptAside, // the file could not be read: kept aside, the store starts from the defaults
+    savingRefused,       // an unread file cannot be moved aside, so nothing is saved for now
+    saveFailed,          // a write failed (full disk, read-only folder); it is tried again
+};
+
 class WorkspaceOrchestrator {
 public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
     using ApplyCompletion = std::function<void(int appliedRules)>;
     // Receives the store's log lines (clamped values, refused saves); may be called under the lock.
     using LogSink = std::function<void(std::string_view message)>;
+    // Told once per problem until it clears; called on the writer thread.
+    using ProblemSink = std::function<void(StoreProblem problem)>;
 
     static constexpr std::string_view folderName = "Tilary";
     static constexpr std::string_view stateFileName = "tilary-store.json";
@@ -89,6 +98,11 @@ public:
     // Waits until every change made so far has been written, or its write has failed (a failed
     // write is still retried later). True when the file holds the latest change.
     bool flushSaves();
+    // The problem met while loading at start, if any (before a sink could be set).
+    std::optional<StoreProblem> startProblem() const { return startProblem_; }
+    // Receives the problems met from now on (failed and refused saves).
+    void setProblemSink(ProblemSink sink);
+
     // Files written by the writer thread so far (tests and benchmarks).
     std::uint64_t writesCompleted() const;
     // Runs on the writer thread before each write (tests hold the writer with it). Set before the
@@ -137,6 +151,7 @@ private:
     // Moves the file that was not read out of the way; true when nothing of it is in the way.
     bool moveUnreadFileAsideLocked();
     void log(std::string_view message) const;
+    void report(StoreProblem problem);
     void logClamped(const std::vector<std::string>& notes) const;
     template <typename Change> void change(Change&& apply);
 
@@ -150,6 +165,9 @@ private:
     bool unreadFileInPlace_ = false;
     bool refusalLogged_ = false;
     bool failureLogged_ = false;
+    bool loading_ = true;
+    std::optional<StoreProblem> startProblem_;
+    std::optional<std::filesystem::path> keptAsideAtStart_; // the last copy made
 
     // The writer thread and what it shares with the others, under writerLock_.
     mutable std::mutex writerLock_;
@@ -162,6 +180,7 @@ private:
     std::uint64_t writes_ = 0;
     bool stopping_ = false;
     std::function<void()> beforeWrite_;
+    ProblemSink problemSink_;
     std::thread writer_;
     platform::Lifetime lifetime_; // last: dies first
 };

@@ -454,3 +454,34 @@ TEST_F(ViewModelTest, PendingWorkDoesNothingOnceTheViewModelIsGone) {
     EXPECT_EQ(sim.compositingObserverCount(), 0u);
     sim.setCompositingActive(false); // reaches nothing that is gone
 }
+
+// ----- the store's problems reach the user ------------------------------------------------------
+
+TEST_F(ViewModelTest, AnUnreadableStoreAndAFailedSaveEachShowOneErrorToast) {
+    const auto store = tmp / "store";
+    std::filesystem::create_directories(store);
+    std::ofstream(store / "tilary-store.json") << "{ damaged";
+    auto& m = start();
+    ASSERT_TRUE(m.toastMessage());
+    EXPECT_THAT(*m.toastMessage(), HasSubstr("Settings file unreadable"));
+    EXPECT_TRUE(m.toastIsError());
+    EXPECT_EQ(m.settings(), TilaSettings{}) << "the defaults are in use";
+
+    m.showToast("cleared", false);
+    // A folder in the file's place: the writer's rename fails.
+    std::filesystem::remove(store / "tilary-store.json");
+    std::filesystem::create_directories(store / "tilary-store.json" / "occupied");
+    m.updateSettings([](TilaSettings& s) { s.innerGap = 12; });
+    m.orchestrator().flushSaves();
+    loop.runPending();
+    ASSERT_TRUE(m.toastMessage());
+    EXPECT_THAT(*m.toastMessage(), HasSubstr("Settings could not be saved"));
+    EXPECT_TRUE(m.toastIsError());
+    EXPECT_EQ(m.settings().innerGap, 12) << "kept in memory";
+
+    m.showToast("cleared", false);
+    m.updateSettings([](TilaSettings& s) { s.innerGap = 14; });
+    m.orchestrator().flushSaves();
+    loop.runPending();
+    EXPECT_EQ(m.toastMessage(), "cleared") << "one toast until saving works again";
+}

@@ -92,6 +92,12 @@ TEST_F(StoreWriterTest, AFailedWriteIsLoggedOnceKeptInMemoryAndWrittenByTheNextC
         std::lock_guard lock(linesLock);
         lines.emplace_back(line);
     });
+    EXPECT_EQ(store->startProblem(), std::nullopt);
+    std::vector<StoreProblem> problems;
+    store->setProblemSink([&](StoreProblem problem) {
+        std::lock_guard lock(linesLock);
+        problems.push_back(problem);
+    });
     // A folder in the file's place: the rename over it fails.
     fs::remove(stateFile());
     fs::create_directories(stateFile() / "occupied");
@@ -103,6 +109,7 @@ TEST_F(StoreWriterTest, AFailedWriteIsLoggedOnceKeptInMemoryAndWrittenByTheNextC
     {
         std::lock_guard lock(linesLock);
         ASSERT_EQ(lines.size(), 1u) << "one line for the failure, not one per attempt";
+        EXPECT_EQ(problems, std::vector<StoreProblem>{StoreProblem::saveFailed});
         EXPECT_NE(lines[0].find("Saving the state failed"), std::string::npos) << lines[0];
     }
     EXPECT_EQ(store->currentSnapshot().settings.innerGap, 10);
@@ -114,6 +121,17 @@ TEST_F(StoreWriterTest, AFailedWriteIsLoggedOnceKeptInMemoryAndWrittenByTheNextC
     std::lock_guard lock(linesLock);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("saved again"), std::string::npos) << lines[1];
+}
+
+TEST_F(StoreWriterTest, ADamagedFileAtStartIsKeptAsideLoggedAndReportedOnce) {
+    writeText(stateFile(), "{ damaged");
+    std::vector<std::string> lines;
+    WorkspaceOrchestrator store(folder.path(), nullptr,
+                                [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(store.startProblem(), StoreProblem::unreadableKeptAside);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept aside as"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("starts from the defaults"), std::string::npos) << lines[0];
 }
 
 TEST_F(StoreWriterTest, ClosingTheStoreWritesWhatIsStillPending) {
