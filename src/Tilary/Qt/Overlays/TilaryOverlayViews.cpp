@@ -45,6 +45,8 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
         made = desktopToast_.get();
         break;
+    case TilaOverlayKind::edgeStash:
+        break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());
 }
