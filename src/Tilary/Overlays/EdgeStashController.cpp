@@ -77,7 +77,19 @@ std::optional<StashedWindowRecord> EdgeStashController::stashWindow(ProcessId pi
 
     const StashedWindowEdge chosen = edge.value_or(calc::nearestStashEdge(*frame, *display));
     const Rect target = calc::stashedWindowFrameAX(*frame, chosen, *display, visibleSliver);
-    if (!windowService_.setWindowFrame(*window, target)) return std::nullopt;
+    const auto app = desktop_.workspace.runningApplication(pid);
+    std::string appName =
+        app && app->localizedName && !app->localizedName->empty() ? *app->localizedName : "App";
+    std::string bundleID = app && app->applicationId ? *app->applicationId : "";
+    std::string iconName = app && app->iconName ? *app->iconName : "";
+    // Written before the move: a process killed while the window travels still leaves its way back.
+    persist(ParkedWindowEntry{
+        StashedWindowRecord(pid, bundleID, appName, appName, chosen, *frame, target, display->id, false),
+        window->id});
+    if (!windowService_.setWindowFrame(*window, target)) {
+        persist();
+        return std::nullopt;
+    }
     // Some window managers keep windows (mostly) on screen: the frame they accept is the parked
     // one, so that tucking back and the next start's recovery find the window where it really is.
     Rect parkedFrame = target;
@@ -91,11 +103,6 @@ std::optional<StashedWindowRecord> EdgeStashController::stashWindow(ProcessId pi
         }
     }
 
-    const auto app = desktop_.workspace.runningApplication(pid);
-    std::string appName =
-        app && app->localizedName && !app->localizedName->empty() ? *app->localizedName : "App";
-    std::string bundleID = app && app->applicationId ? *app->applicationId : "";
-    std::string iconName = app && app->iconName ? *app->iconName : "";
     StashedWindowRecord record(pid, std::move(bundleID), appName, appName, chosen, *frame, parkedFrame,
                                display->id, false);
     parked_.push_back({record, *window, std::move(iconName), false});
@@ -290,12 +297,31 @@ void EdgeStashController::notice(const std::string& text) {
 
 // ===== The file =====
 
-void EdgeStashController::persist() {
+bool EdgeStashController::stillParked(const Rect& frame, const StashedWindowRecord& record,
+                                      const std::vector<DisplayGeometry>& displays) const {
+    const Rect& parked = record.stashedFrameAX();
+    if (!calc::framesDiffer(frame, parked, landingTolerance)) return true;
+    // Where the window manager had not settled the frame yet (the process ended mid-move), or
+    // clamped it: the same size and height, and still mostly beyond the same edge.
+    if (std::abs(frame.width - parked.width) > landingTolerance ||
+        std::abs(frame.height - parked.height) > landingTolerance ||
+        std::abs(frame.y - parked.y) > landingTolerance)
+        return false;
+    const auto display = displayFor(record.displayID(), displays);
+    if (!display) return false;
+    const Rect& visible = display->visibleFrameAX;
+    const double hidden = record.edge() == StashedWindowEdge::left ? visible.minX() - frame.minX()
+                                                                   : frame.maxX() - visible.maxX();
+    return hidden >= frame.width / 2;
+}
+
+void EdgeStashController::persist(std::optional<ParkedWindowEntry> pending) {
     if (!stateFile_) return;
     std::vector<ParkedWindowEntry> entries;
     for (const auto& p : parked_)
         entries.push_back({p.record, p.window.id});
     entries.insert(entries.end(), unrestored_.begin(), unrestored_.end());
+    if (pending) entries.push_back(std::move(*pending));
     std::error_code ec;
     if (entries.empty()) {
         std::filesystem::remove(*stateFile_, ec);
@@ -345,13 +371,13 @@ EdgeStashController::Recovery EdgeStashController::recoverFromStateFile() {
         return result;
     }
     std::vector<ParkedWindowEntry> failed;
+    const auto displays = windowService_.connectedDisplays();
     for (const auto& e : *entries) {
         const platform::WindowRef window{e.record.pid(), e.windowID};
         const auto app = desktop_.workspace.runningApplication(e.record.pid());
         const auto frame = windowService_.frameOf(window);
         // A window that moved since was taken care of by someone else.
-        if (!app || app->isTerminated || !frame ||
-            calc::framesDiffer(*frame, e.record.stashedFrameAX(), landingTolerance)) {
+        if (!app || app->isTerminated || !frame || !stillParked(*frame, e.record, displays)) {
             ++result.dropped;
             continue;
         }

@@ -115,9 +115,9 @@ public:
     void setHandleHovered(const std::string& recordID, bool hovered);
     void handleClicked(const std::string& recordID) { unstash(recordID); }
 
-    // At start-up, before anything is parked: every window of the file that is still alive and at
-    // its parked frame goes back to its original frame; the others are dropped. A damaged file is
-    // renamed aside (".damaged") and reported in the result.
+    // At start-up, before anything is parked: every window of the file that is still alive and
+    // still parked (see stillParked) goes back to its original frame; the others are dropped. A damaged file
+    // is renamed aside (".damaged") and reported in the result.
     Recovery recoverFromStateFile();
 
     const std::vector<StashedWindowRecord>& records() const { return records_; }
@@ -150,7 +150,12 @@ private:
     void publish(EdgeStashUIState next);
     void startMonitorIfNeeded();
     void stopMonitorIfIdle();
-    void persist();
+    // Writes the parked list, with `pending` (a window about to move) at the end.
+    void persist(std::optional<ParkedWindowEntry> pending = std::nullopt);
+    // Whether a window found at start-up at `frame` is still where it was parked: at the frame, or
+    // the same size and height and more than half beyond the record's edge.
+    bool stillParked(const Rect& frame, const StashedWindowRecord& record,
+                     const std::vector<DisplayGeometry>& displays) const;
     void notice(const std::string& text);
 
     AccessibilityWindowService& windowService_;

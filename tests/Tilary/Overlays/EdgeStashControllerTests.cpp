@@ -351,23 +351,45 @@ TEST_F(EdgeStashTest, TheFileFollowsEveryChangeAndKeepsWindowsWhoseWayBackFailed
     EXPECT_THAT(stash().records(), IsEmpty());
 }
 
+TEST_F(EdgeStashTest, TheWindowIsInTheFileBeforeItMovesAndOutOfItWhenTheMoveFails) {
+    const auto w = addApp(10, "Editor", kLeftish);
+    // The desktop refuses the move: nothing remains of the attempt.
+    sim.window(w)->refusesPosition = true;
+    sim.window(w)->refusesSize = true;
+    ASSERT_FALSE(stash().stashWindow(10, std::nullopt));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    sim.window(w)->refusesPosition = false;
+    sim.window(w)->refusesSize = false;
+    ASSERT_TRUE(stash().stashWindow(10, std::nullopt));
+    ASSERT_EQ(fileEntries().size(), 1u);
+    EXPECT_EQ(fileEntries()[0].record.stashedFrameAX(), (Rect{-594, 150, 600, 400}));
+}
+
 TEST_F(EdgeStashTest, StartUpBringsBackWindowsStillParkedAndDropsTheMovedAndTheGone) {
     const auto stays = addApp(10, "Editor", kLeftish);
     const auto moves = addApp(11, "Mail", kRightish);
     addApp(12, "Notes", {300, 300, 500, 300});
-    for (int pid : {10, 11, 12})
+    const auto clamped = addApp(13, "Clock", {900, 400, 300, 200});
+    const auto peeking = addApp(14, "Terminal", {200, 500, 400, 300});
+    for (int pid : {10, 11, 12, 13, 14})
         ASSERT_TRUE(stash().stashWindow(pid, std::nullopt));
     // The process ends without restoring anything (kill -9).
     controller.reset();
-    ASSERT_EQ(fileEntries().size(), 3u);
+    ASSERT_EQ(fileEntries().size(), 5u);
     sim.window(moves)->frame = {500, 500, 400, 300};
     sim.terminateProcess(12);
+    // Mostly off the right edge, as a window manager that keeps a tenth on screen leaves it.
+    sim.window(clamped)->frame = {1410, 400, 300, 200};
+    // Out for a peek when the process died: it is on screen, and left there.
+    sim.window(peeking)->frame = {42, 500, 400, 300};
 
     const auto recovery = stash().recoverFromStateFile();
-    EXPECT_EQ(recovery.restored, 1);
-    EXPECT_EQ(recovery.dropped, 2);
+    EXPECT_EQ(recovery.restored, 2);
+    EXPECT_EQ(recovery.dropped, 3);
     EXPECT_EQ(recovery.problem, "");
     EXPECT_EQ(frame(stays), kLeftish);
+    EXPECT_EQ(frame(clamped), (Rect{900, 400, 300, 200}));
+    EXPECT_EQ(frame(peeking), (Rect{42, 500, 400, 300}));
     EXPECT_EQ(frame(moves), (Rect{500, 500, 400, 300}));
     EXPECT_FALSE(std::filesystem::exists(file()));
     // Nothing to do the next time.
