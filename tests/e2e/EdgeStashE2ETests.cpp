@@ -269,3 +269,32 @@ TEST_F(EdgeStashE2ETest, AfterKillNineTheNextStartBringsTheParkedWindowBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EdgeStashE2ETest, ALostDisplayConnectionLeavesTheWayBackToTheNextStart) {
+    const xcb_window_t term = openActiveXterm(200, 150);
+    ASSERT_NE(term, 0u);
+    startTilary();
+    const Rect original = *x_->windows.outerFrame(term);
+    const DisplayGeometry display = primaryDisplay();
+    const Rect parked = parkedOnOpenbox(original, StashedWindowEdge::left, display);
+    pressPark();
+    ASSERT_TRUE(reaches(term, parked));
+    const Rect handle = handleFrame(StashedWindowEdge::left, 0, display);
+    std::optional<WindowInfo> handleWindow;
+    ASSERT_TRUE(x_->waitFor([&] { return (handleWindow = mappedWindowAt(handle)).has_value(); }, 5s));
+
+    // The server drops tilary's connection, as it does for a killed client.
+    xcb_kill_client(x_->c(), handleWindow->id);
+    x_->sync();
+    ASSERT_TRUE(tilary_->waitForExit(10s)) << "tilary kept running without its display connection";
+    tilary_.reset();
+    EXPECT_TRUE(fs::exists(parkedFile()));
+
+    startTilary("tilary-again.out");
+    EXPECT_TRUE(reaches(term, original));
+    EXPECT_FALSE(fs::exists(parkedFile()));
+}
+
+} // namespace
