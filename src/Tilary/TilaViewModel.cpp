@@ -453,6 +453,7 @@ void TilaViewModel::toggleLanguage() {
 void TilaViewModel::setLanguage(kel::KelLanguage language) {
     publish(language_, language, TilaPublishedField::language);
     languagePreference_.setCurrent(language);
+    if (auto* stash = overlays_->edgeStashIfCreated()) stash->refreshTexts();
 }
 
 void TilaViewModel::setLaunchAtLogin(bool enabled) {

@@ -10,8 +10,8 @@
 // or a lost display connection never strands a window off-screen, because the next start brings
 // back every window still sitting where it was parked (recoverFromStateFile()).
 //
-// Handle frames and the UI state are in root (AX) coordinates; the slot rule of the product's
-// description (given in AppKit space) is applied and converted back with the primary height.
+// Handle frames and the UI state are in root (AX) coordinates; the calculator's slot rule works in
+// AppKit space and is converted back with the primary height.
 
 #include "KelKit/KelLanguage.h"
 #include "Platform/CallbackList.h"
@@ -114,6 +114,8 @@ public:
     // Entering also peeks.
     void setHandleHovered(const std::string& recordID, bool hovered);
     void handleClicked(const std::string& recordID) { unstash(recordID); }
+    // Re-reads the language for the handles' tooltips.
+    void refreshTexts() { rebuildHandles(); }
 
     // At start-up, before anything is parked: every window of the file that is still alive and
     // still parked (see stillParked) goes back to its original frame; the others are dropped. A damaged file

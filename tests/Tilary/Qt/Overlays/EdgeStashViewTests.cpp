@@ -8,6 +8,8 @@
 #include "Tilary/Qt/Overlays/EdgeStashHandlesView.h"
 #include "Tilary/Qt/Overlays/StashHandlePainter.h"
 #include "Tilary/Qt/Overlays/StashHandleWindow.h"
+#include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
+#include "Tilary/TilaTestSupport.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -143,6 +145,34 @@ TEST_F(EdgeStashViewTest, TurkishTooltipAndTheRoundedShapeWithoutACompositor) {
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
     view.setCompositing(true);
     EXPECT_TRUE(handle->mask().isEmpty());
+}
+
+class EdgeStashViewsTest : public test::ViewModelTest {};
+
+TEST_F(EdgeStashViewsTest, TheFirstParkingBringsTheHandlesWhichFollowTheCompositorAndTheLanguage) {
+    const auto editor = addApp(10, "org.example.editor", "Editor");
+    sim.setFrontmost(10);
+    start();
+    TilaryOverlayViews views(*vm);
+    EXPECT_EQ(views.edgeStash(), nullptr);
+    sim.setCompositingActive(false);
+    vm->toggleStashFrontmost(std::nullopt);
+    ASSERT_NE(views.edgeStash(), nullptr);
+    StashHandleWindow* handle = views.edgeStash()->handle("10-left");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_FALSE(handle->isCompositing());
+    EXPECT_FALSE(handle->mask().isEmpty());
+    sim.setCompositingActive(true);
+    EXPECT_TRUE(handle->isCompositing());
+
+    vm->setLanguage(kel::KelLanguage::tr);
+    EXPECT_EQ(handle->toolTip().toStdString(),
+              "Editor (Park Edildi) — Bakmak için üzerine gel, geri açmak için tıkla");
+
+    vm->restoreAllStashedWindows();
+    EXPECT_EQ(views.edgeStash()->handleCount(), 0u);
+    EXPECT_EQ(frame(editor), test::kSomewhere);
+    settle();
 }
 
 } // namespace
