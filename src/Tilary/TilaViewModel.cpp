@@ -151,7 +151,8 @@ void TilaViewModel::setupInteractiveOverlays() {
             auto* stash = overlays_->edgeStashIfCreated();
             stash->onRecordsChanged = lifetime_.guard(
                 [this](const std::vector<StashedWindowRecord>& records) { setStashedWindows(records); });
-            stash->onNotice = lifetime_.guard([this](const std::string& text) { logger_.warn(text, "stash"); });
+            stash->onNotice =
+                lifetime_.guard([this](const std::string& text) { logger_.warn(text, "stash"); });
             return;
         }
         if (kind != TilaOverlayKind::topSnapZones) return;
