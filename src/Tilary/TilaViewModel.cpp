@@ -4,6 +4,7 @@
 #include "KelKit/KelProcessRunner.h"
 #include "KelKit/KelSystemPermissionKind.h"
 #include "Tilary/Overlays/TilaOverlays.h"
+#include "TilaryCore/ParkedWindowsFile.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ TilaViewModel::TilaViewModel(const platform::Desktop& desktop, TilaViewModelOpti
         menuBarOrganizer_.uninstall();
 
     setupInteractiveOverlays();
+    recoverParkedWindows();
     setupDragMonitor();
     setupAutoRules();
     registerGlobalHotkeys();
@@ -171,7 +173,19 @@ void TilaViewModel::setupInteractiveOverlays() {
     auto languageProvider = [languageNow] { return languageNow().value_or(kel::KelLanguage::current()); };
     overlays_ =
         std::make_unique<TilaOverlays>(lifetime_.guard([this] { return settings_; }), languageProvider);
+    overlays_->setEdgeStashFactory(lifetime_.guard([this, languageProvider] {
+        return std::make_unique<EdgeStashController>(windowService_, desktop_, languageProvider,
+                                                     parkedWindowsFile());
+    }));
     overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
+        if (kind == TilaOverlayKind::edgeStash) {
+            auto* stash = overlays_->edgeStashIfCreated();
+            stash->onRecordsChanged = lifetime_.guard(
+                [this](const std::vector<StashedWindowRecord>& records) { setStashedWindows(records); });
+            stash->onNotice =
+                lifetime_.guard([this](const std::string& text) { logger_.warn(text, "stash"); });
+            return;
+        }
         if (kind != TilaOverlayKind::topSnapZones) return;
         overlays_->topSnapZones().onCommitZoneRect =
             lifetime_.guard([this](const Rect& frameAX, const std::string& label) {
@@ -199,6 +213,35 @@ void TilaViewModel::setupInteractiveOverlays() {
         });
     topology->start();
     displayTopologyService_ = std::move(topology);
+}
+
+std::filesystem::path TilaViewModel::parkedWindowsFile() const {
+    return orchestrator_.stateURL().parent_path() / ParkedWindowsFile::fileName;
+}
+
+void TilaViewModel::recoverParkedWindows() {
+    // Only a run that ended with windows still parked leaves the file behind.
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(parkedWindowsFile(), ec);
+    if (ec || !std::filesystem::exists(status)) return;
+    auto* stash = overlays_->edgeStash();
+    if (!stash) return;
+    const auto recovery = stash->recoverFromStateFile();
+    if (!recovery.problem.empty())
+        logger_.warn("Parked windows of the last run could not be read: " + recovery.problem, "stash");
+    if (recovery.restored > 0 || recovery.dropped > 0)
+        logger_.info("Brought back " + std::to_string(recovery.restored) +
+                         " window(s) parked when Tilary last ended (" + std::to_string(recovery.dropped) +
+                         " gone or moved since)",
+                     "stash");
+}
+
+void TilaViewModel::applicationWillTerminate() {
+    auto* stash = overlays_->edgeStashIfCreated();
+    if (!stash || stash->records().empty()) return;
+    const std::size_t count = stash->records().size();
+    stash->restoreAllStashedWindows();
+    logger_.info("Restored " + std::to_string(count) + " parked window(s) before quitting", "stash");
 }
 
 void TilaViewModel::followCompositor() {
@@ -442,6 +485,7 @@ void TilaViewModel::toggleLanguage() {
 void TilaViewModel::setLanguage(kel::KelLanguage language) {
     publish(language_, language, TilaPublishedField::language);
     languagePreference_.setCurrent(language);
+    if (auto* stash = overlays_->edgeStashIfCreated()) stash->refreshTexts();
 }
 
 void TilaViewModel::setLaunchAtLogin(bool enabled) {

@@ -6,7 +6,7 @@
 // change observer is told that one of them changed. Main loop only.
 //
 // The overlay controllers hang off one aggregate (overlays()), created on first use. Controllers
-// that have no implementation yet (title-bar badge, Dock menu, edge stash, window switcher, radial
+// that have no implementation yet (title-bar badge, Dock menu, window switcher, radial
 // wheel, quick glass bar) are absent, and every command treats them the way it treats an absent
 // controller.
 
@@ -244,6 +244,11 @@ public:
     // (unless the user defaults turn that off); showing it withdraws the desktop copy.
     void setStudioVisible(bool visible);
     bool isStudioVisible() const { return studioVisible_; }
+    // The shell calls this before the process ends (quit item, signals, lost display): parked
+    // windows go back to their frames. Quiet: no toast.
+    void applicationWillTerminate();
+    // Where the parked windows are remembered across runs (beside the state file).
+    std::filesystem::path parkedWindowsFile() const;
 
     // ===== Window commands =====
     // On the given display index when it is in range (no size cycling then), else on the window's.
@@ -283,6 +288,7 @@ private:
     // Start-up steps.
     void followCompositor();
     void setupInteractiveOverlays();
+    void recoverParkedWindows();
     void setupDragMonitor();
     void setupAutoRules();
     void registerGlobalHotkeys();

@@ -215,21 +215,31 @@ void TilaViewModel::toggleStashFrontmost(std::optional<StashedWindowEdge> edge) 
 }
 
 void TilaViewModel::toggleStashPID(ProcessId pid, std::optional<StashedWindowEdge> edge) {
-    (void)pid;
-    (void)edge;
     beginExternalTransition();
-    // Parking needs the edge stash controller, which does not exist yet: nothing can be parked.
+    auto* stash = overlays_->edgeStash();
+    const auto outcome = stash ? stash->toggleStash(pid, edge) : std::nullopt;
     endExternalTransition();
-    showToast(t("Could not park active window", "Aktif pencere park edilemedi"), true);
+    if (!outcome) {
+        showToast(t("Could not park active window", "Aktif pencere park edilemedi"), true);
+        return;
+    }
+    const auto& [action, name] = *outcome;
+    logger_.info("Edge stash " + action + ": " + name + " (pid=" + std::to_string(pid) + ")", "stash");
+    if (action == "stashed")
+        showToast(t("Parked " + name + " to screen edge", name + " kenara park edildi"), false);
+    else
+        showToast(t("Restored " + name, name + " geri açıldı"), false);
+    reloadState();
 }
 
 void TilaViewModel::unstashWindow(const std::string& recordID) {
-    (void)recordID; // the edge stash controller would bring the record's window back
+    // Never created: nothing is parked.
+    if (auto* stash = overlays_->edgeStashIfCreated()) stash->unstash(recordID);
     reloadState();
 }
 
 void TilaViewModel::restoreAllStashedWindows() {
-    // The edge stash controller would bring every parked window back; without it none is parked.
+    if (auto* stash = overlays_->edgeStashIfCreated()) stash->restoreAllStashedWindows();
     logger_.info("Restored all parked windows", "stash");
     showToast(t("Restored all parked windows", "Park edilen tüm pencereler geri açıldı"), false);
     reloadState();

@@ -331,6 +331,11 @@ bool AccessibilityWindowService::setApplicationWindowFrame(std::int32_t pid, con
     return setFrame(*window, frameAX);
 }
 
+bool AccessibilityWindowService::setWindowFrame(WindowRef window, const Rect& frameAX) {
+    if (!isGranted()) return false;
+    return setFrame(window, frameAX);
+}
+
 // ----- several windows --------------------------------------------------------------------------
 
 int AccessibilityWindowService::smartTileVisibleWindows(SmartTileLayout layout,

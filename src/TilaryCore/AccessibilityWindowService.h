@@ -79,6 +79,8 @@ public:
     bool snapApplicationWindow(std::int32_t pid, const Rect& customFrameAX);
     // The same without an undo entry.
     bool setApplicationWindowFrame(std::int32_t pid, const Rect& frameAX);
+    // One given window (not the application's focused one) to the frame, without an undo entry.
+    bool setWindowFrame(platform::WindowRef window, const Rect& frameAX);
 
     // Number of windows moved.
     int smartTileVisibleWindows(SmartTileLayout layout, const WindowServiceSettings& settings,

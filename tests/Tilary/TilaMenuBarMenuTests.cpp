@@ -127,7 +127,10 @@ TEST_F(MenuTest, ActionsRunTheirCommands) {
     EXPECT_TRUE(m.isMenuBarCollapsed());
 
     item(items, "parkWindow").action();
-    EXPECT_EQ(lastToast(), (Toast{"Could not park active window", true}));
+    EXPECT_EQ(lastToast(), (Toast{"Parked Editor to screen edge", false}));
+    EXPECT_TRUE(item(menu(), "restoreAllParked").visible);
+    item(menu(), "restoreAllParked").action();
+    EXPECT_EQ(frame(editor), kSomewhere);
 
     item(items, "openStudio").action();
     item(items, "quit").action();

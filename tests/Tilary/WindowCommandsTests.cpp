@@ -134,8 +134,24 @@ TEST_F(CommandsTest, EveryCommandReportsItsOutcomeInBothLanguages) {
          [](TilaViewModel& m) { m.swapWindowWithFrontmost(99); },
          {"Could not swap selected windows", true},
          {"Seçili pencereler takas edilemedi", true}},
-        {"park without a stash",
+        {"park",
          {},
+         [](TilaViewModel& m) { m.toggleStashFrontmost(std::nullopt); },
+         {"Parked Editor to screen edge", false},
+         {"Editor kenara park edildi", false}},
+        {"park twice brings it back",
+         {},
+         [](TilaViewModel& m) {
+             m.toggleStashFrontmost(std::nullopt);
+             m.toggleStashFrontmost(std::nullopt);
+         },
+         {"Restored Editor", false},
+         {"Editor geri açıldı", false}},
+        {"park a window that cannot move",
+         [](auto& s) {
+             s.window(s.zOrder().front())->refusesSize = true;
+             s.window(s.zOrder().front())->refusesPosition = true;
+         },
          [](TilaViewModel& m) { m.toggleStashFrontmost(std::nullopt); },
          {"Could not park active window", true},
          {"Aktif pencere park edilemedi", true}},
@@ -373,11 +389,12 @@ TEST_F(CommandsTest, SwapsLogAndFallBackToTheTopTwo) {
     EXPECT_TRUE(logged("info window Swapped pid=11 <-> pid=10"));
 }
 
-TEST_F(CommandsTest, ParkingWithoutAStashControllerFailsForEveryTarget) {
+TEST_F(CommandsTest, ParkingSomethingWithoutAWindowFailsAndMovesNothing) {
     auto& m = start();
-    m.toggleStashPID(10, StashedWindowEdge::right);
+    m.toggleStashPID(99, StashedWindowEdge::right);
     EXPECT_EQ(lastToast(), (Toast{"Could not park active window", true}));
     EXPECT_EQ(frame(editor), kSomewhere);
+    EXPECT_THAT(m.stashedWindows(), IsEmpty());
 
     // With Tilary in front and nothing to fall back to, parking does nothing at all.
     sim.terminateProcess(10);

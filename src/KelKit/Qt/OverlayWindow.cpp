@@ -7,14 +7,23 @@
 
 namespace kel::qt {
 
-OverlayWindow::OverlayWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                           Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+namespace {
+
+Qt::WindowFlags overlayFlags(OverlayInput input) {
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::NoDropShadowWindowHint;
+    if (input == OverlayInput::clickThrough) flags |= Qt::WindowTransparentForInput;
+    return flags;
+}
+
+} // namespace
+
+OverlayWindow::OverlayWindow(OverlayInput input) : QWidget(nullptr, overlayFlags(input)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (input == OverlayInput::clickThrough) setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     releaseTimer_.setSingleShot(true);
     releaseTimer_.setInterval(releaseDelayMs);

@@ -17,9 +17,13 @@
 
 namespace kel::qt {
 
+// Whether the overlay lets the pointer through (the default) or takes hover and clicks itself,
+// like a handle. Either way it is never focused and never activates anything.
+enum class OverlayInput { clickThrough, pointer };
+
 class OverlayWindow : public QWidget {
 public:
-    OverlayWindow();
+    explicit OverlayWindow(OverlayInput input = OverlayInput::clickThrough);
 
     // Moves and sizes the window to `root` (root coordinates, converted to logical pixels with the
     // window's device pixel ratio).

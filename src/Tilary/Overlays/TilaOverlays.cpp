@@ -35,4 +35,12 @@ DesktopToastController& TilaOverlays::desktopToast() {
     return *desktopToast_;
 }
 
+EdgeStashController* TilaOverlays::edgeStash() {
+    if (!edgeStash_ && edgeStashFactory_) {
+        edgeStash_ = edgeStashFactory_();
+        if (edgeStash_) created_.notify(TilaOverlayKind::edgeStash);
+    }
+    return edgeStash_.get();
+}
+
 } // namespace tilary

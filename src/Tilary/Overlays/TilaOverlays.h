@@ -9,6 +9,7 @@
 #include "Platform/CallbackList.h"
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
+#include "Tilary/Overlays/EdgeStashController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
 #include "TilaryCore/TilaSettings.h"
@@ -18,7 +19,7 @@
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash };
 
 class TilaOverlays {
 public:
@@ -37,10 +38,17 @@ public:
     // Creates the shared preview first when needed.
     TopSnapZonesController& topSnapZones();
     DesktopToastController& desktopToast();
+    // Needs the window service and the desktop, which the owner hands over through the factory;
+    // null while no factory is set.
+    EdgeStashController* edgeStash();
+    void setEdgeStashFactory(std::function<std::unique_ptr<EdgeStashController>()> factory) {
+        edgeStashFactory_ = std::move(factory);
+    }
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
+    EdgeStashController* edgeStashIfCreated() { return edgeStash_.get(); }
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -53,6 +61,8 @@ private:
     std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
     std::unique_ptr<TopSnapZonesController> topSnapZones_;
     std::unique_ptr<DesktopToastController> desktopToast_;
+    std::function<std::unique_ptr<EdgeStashController>()> edgeStashFactory_;
+    std::unique_ptr<EdgeStashController> edgeStash_;
 };
 
 } // namespace tilary

@@ -226,6 +226,9 @@ void TilaryApp::showTray() {
 void TilaryApp::requestQuit(const std::string& reason, int status) {
     appLog()->info("Quit requested (" + reason + ")", "lifecycle");
     exitStatus_ = status;
+    // Parked windows go back now, while the display connection still answers (a lost one fails
+    // quietly and the next start brings them back from the file).
+    if (viewModel_) viewModel_->applicationWillTerminate();
     // After the menu that asked has closed.
     loop_->post([] { QApplication::quit(); });
 }

@@ -44,6 +44,27 @@ TEST(OverlayWindowTests, NeverTakesInputOrFocusAndBypassesTheWindowManager) {
     EXPECT_EQ(overlay.focusPolicy(), Qt::NoFocus);
 }
 
+class HandleOverlay : public OverlayWindow {
+public:
+    HandleOverlay() : OverlayWindow(OverlayInput::pointer) {}
+
+protected:
+    void paintOverlay(QPainter&, const QRectF&, bool) override {}
+};
+
+TEST(OverlayWindowTests, APointerOverlayTakesTheMouseButStillNeverTheFocus) {
+    HandleOverlay overlay;
+    const Qt::WindowFlags flags = overlay.windowFlags();
+    for (const auto flag : {Qt::FramelessWindowHint, Qt::X11BypassWindowManagerHint, Qt::WindowStaysOnTopHint,
+                            Qt::WindowDoesNotAcceptFocus})
+        EXPECT_TRUE(flags.testFlag(flag)) << std::hex << flag;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (const auto attribute : {Qt::WA_ShowWithoutActivating, Qt::WA_X11DoNotAcceptFocus})
+        EXPECT_TRUE(overlay.testAttribute(attribute)) << attribute;
+    EXPECT_EQ(overlay.focusPolicy(), Qt::NoFocus);
+}
+
 TEST(OverlayWindowTests, PlacedAtRootCoordinates) {
     PlainOverlay overlay;
     ASSERT_EQ(overlay.devicePixelRatioF(), 1.0);

@@ -2,6 +2,7 @@
 
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
+#include "Tilary/Qt/Overlays/EdgeStashHandlesView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
 #include "Tilary/TilaViewModel.h"
@@ -15,6 +16,7 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.snapPreviewIfCreated()) create(TilaOverlayKind::snapPreview);
     if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
+    if (overlays.edgeStashIfCreated()) create(TilaOverlayKind::edgeStash);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -45,6 +47,11 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
         made = desktopToast_.get();
         break;
+    case TilaOverlayKind::edgeStash:
+        if (edgeStash_ || !overlays.edgeStashIfCreated()) return;
+        edgeStash_ = std::make_unique<EdgeStashHandlesView>(*overlays.edgeStashIfCreated());
+        edgeStash_->setCompositing(viewModel_.compositingActive());
+        break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());
 }
@@ -53,6 +60,7 @@ void TilaryOverlayViews::setCompositing(bool compositing) {
     for (kel::qt::OverlayWindow* view : std::initializer_list<kel::qt::OverlayWindow*>{
              snapPreview_.get(), topSnapDock_.get(), desktopToast_.get()})
         if (view) view->setCompositing(compositing);
+    if (edgeStash_) edgeStash_->setCompositing(compositing);
 }
 
 } // namespace tilary::qt

@@ -1,8 +1,8 @@
 #pragma once
 // The overlay views of the application, one per overlay controller. A view is created when the
 // view model's overlay aggregate creates its controller (so nothing is built before first use),
-// and every view follows the compositor starting and stopping. The views only draw; none of them
-// calls into a controller.
+// and every view follows the compositor starting and stopping. The views only draw; the edge
+// stash's handles alone turn hover and clicks into calls of their controller.
 
 #include "Platform/Subscription.h"
 
@@ -16,6 +16,7 @@ enum class TilaOverlayKind;
 namespace tilary::qt {
 
 class DesktopToastView;
+class EdgeStashHandlesView;
 class SnapPreviewOverlayView;
 class TopSnapDockView;
 
@@ -31,6 +32,7 @@ public:
     SnapPreviewOverlayView* snapPreview() const { return snapPreview_.get(); }
     TopSnapDockView* topSnapDock() const { return topSnapDock_.get(); }
     DesktopToastView* desktopToast() const { return desktopToast_.get(); }
+    EdgeStashHandlesView* edgeStash() const { return edgeStash_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<SnapPreviewOverlayView> snapPreview_;
     std::unique_ptr<TopSnapDockView> topSnapDock_;
     std::unique_ptr<DesktopToastView> desktopToast_;
+    std::unique_ptr<EdgeStashHandlesView> edgeStash_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;
