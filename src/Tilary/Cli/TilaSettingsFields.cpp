@@ -34,6 +34,9 @@ std::optional<json> valueFor(const json& current, std::string_view valueText) {
     }
     if (current.is_array()) {
         if (parsed.is_array()) return parsed;
+        if (parsed.is_string()) return json::array({parsed});
+        // JSON of another kind (a number, an object) is a mistake, not an application id.
+        if (!parsed.is_discarded()) return std::nullopt;
         json list = json::array();
         std::string item;
         const auto flush = [&] {
