@@ -264,7 +264,8 @@ void TilaViewModel::toggleWindowSwitcher() {
 void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
     desktop_.loop.post(lifetime_.guard([this, profile] {
         orchestrator_.applyProfile(
-            profile, windowService_, desktop_, lifetime_.guard([this, profile, name = profile.name](int count) {
+            profile, windowService_, desktop_, lifetime_.guard([this, profile](int count) {
+                const std::string& name = profile.name;
                 reloadState();
                 workspaceAppliedObservers_.notify(profile, count);
                 if (count < 1) {
