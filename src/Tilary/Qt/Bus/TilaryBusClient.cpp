@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace tilary::qt {
@@ -81,6 +82,36 @@ int show(const TilaCliRequest& request, const std::string& answer, const TilaTra
     return TilaCommandLine::exitDone;
 }
 
+// One call on a connection of its own, closed again before the application object goes: Qt's
+// shared session connection outlives it and complains at exit. Nothing when there is no bus.
+std::optional<QDBusMessage> callInstance(const TilaBusCall& request) {
+    const QString name = QStringLiteral("tilary-cli");
+    std::optional<QDBusMessage> answer;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        if (bus.isConnected()) {
+            auto call =
+                QDBusMessage::createMethodCall(qs(TilaCommandLine::busName), qs(TilaCommandLine::objectPath),
+                                               qs(TilaCommandLine::interfaceName), qs(request.method));
+            // No bus activation: a key binding must not start a second copy behind the user's back.
+            call.setAutoStartService(false);
+            QList<QVariant> arguments;
+            for (const auto& a : request.arguments) {
+                if (const auto* text = std::get_if<std::string>(&a))
+                    arguments << qs(*text);
+                else if (const auto* index = std::get_if<std::int32_t>(&a))
+                    arguments << *index;
+                else
+                    arguments << QVariant::fromValue<qulonglong>(std::get<std::uint64_t>(a));
+            }
+            call.setArguments(arguments);
+            answer = bus.call(call, QDBus::Block, TilaryBusClient::callTimeoutMs);
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return answer;
+}
+
 } // namespace
 
 int TilaryBusClient::run(int argc, char** argv, const TilaCliRequest& request, const TilaTranslate& t) {
@@ -94,31 +125,16 @@ int TilaryBusClient::run(int argc, char** argv, const TilaCliRequest& request, c
 
     // Qt's bus connection expects an application object; the core one opens no display.
     QCoreApplication app(argc, argv);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const auto notRunning =
-        t("Tilary is not running (no session bus)", "Tilary çalışmıyor (oturum veri yolu yok)");
-    if (!bus.isConnected()) return fail(notRunning, TilaCommandLine::exitNotRunning);
-
-    auto call = QDBusMessage::createMethodCall(qs(TilaCommandLine::busName), qs(TilaCommandLine::objectPath),
-                                               qs(TilaCommandLine::interfaceName), qs(request.call.method));
-    // No bus activation: a key binding must not start a second copy behind the user's back.
-    call.setAutoStartService(false);
-    QList<QVariant> arguments;
-    for (const auto& a : request.call.arguments) {
-        if (const auto* text = std::get_if<std::string>(&a))
-            arguments << qs(*text);
-        else if (const auto* index = std::get_if<std::int32_t>(&a))
-            arguments << *index;
-        else
-            arguments << QVariant::fromValue<qulonglong>(std::get<std::uint64_t>(a));
+    const auto answer = callInstance(request.call);
+    if (!answer) {
+        return fail(t("Tilary is not running (no session bus)", "Tilary çalışmıyor (oturum veri yolu yok)"),
+                    TilaCommandLine::exitNotRunning);
     }
-    call.setArguments(arguments);
-    const auto answer = bus.call(call, QDBus::Block, callTimeoutMs);
-    if (answer.type() == QDBusMessage::ReplyMessage) {
-        const auto values = answer.arguments();
+    if (answer->type() == QDBusMessage::ReplyMessage) {
+        const auto values = answer->arguments();
         return show(request, values.isEmpty() ? std::string() : values.first().toString().toStdString(), t);
     }
-    const auto name = answer.errorName();
+    const auto name = answer->errorName();
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return fail(t("Tilary is not running", "Tilary çalışmıyor"), TilaCommandLine::exitNotRunning);
@@ -126,7 +142,7 @@ int TilaryBusClient::run(int argc, char** argv, const TilaCliRequest& request, c
         name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
         return fail(t("Tilary did not answer in time", "Tilary zamanında yanıt vermedi"),
                     TilaCommandLine::exitFailed);
-    std::string message = answer.errorMessage().toStdString();
+    std::string message = answer->errorMessage().toStdString();
     if (message.empty()) message = name.toStdString();
     if (request.json) {
         std::fputs((nlohmann::json{{"error", name.toStdString()}, {"message", message}}.dump(
