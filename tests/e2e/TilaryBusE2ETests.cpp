@@ -250,4 +250,34 @@ TEST_F(TilaryBusE2ETest, IntrospectionShowsTheInterface) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
+TEST_F(TilaryBusE2ETest, CallsWithWrongArgumentTypesAreRefusedAndSnapsAreSignalled) {
+    const xcb_window_t term = openXterm();
+    ASSERT_NE(term, 0u);
+    startTilary();
+    // busctl sends exactly the types it is given: an integer where a preset name belongs.
+    ChildProcess wrong({"busctl", "--address=" + bus_->address(), "call", "com.kelvanor.Tilary",
+                        "/com/kelvanor/Tilary", "com.kelvanor.Tilary1", "SnapFront", "i", "5"},
+                       ChildOptions{.environment = environment(), .outputFile = home_ / "busctl.out"});
+    EXPECT_NE(wrong.waitForExit(10s), std::optional<int>(0));
+    EXPECT_NE(wrong.output().find("SnapFront takes arguments (s), not (i)"), std::string::npos)
+        << wrong.output();
+    EXPECT_TRUE(tilary_->running());
+
+    ChildProcess monitor({"gdbus", "monitor", "--session", "--dest", "com.kelvanor.Tilary"},
+                         ChildOptions{.environment = environment()});
+    const auto ready = monitor.readLine(10s); // "Monitoring signals … owned by …" once subscribed
+    ASSERT_TRUE(ready) << "gdbus monitor did not start";
+    ASSERT_EQ(cli({"snap", "maximize"}).exit, 0);
+    std::string seen;
+    bool signalled = false;
+    for (int i = 0; i < 20 && !signalled; ++i) {
+        const auto line = monitor.readLine(5s);
+        if (!line) break;
+        seen += *line + "\n";
+        signalled = line->find("com.kelvanor.Tilary1.WindowSnapped (uint64 " + std::to_string(term) +
+                               ", 'maximize'") != std::string::npos;
+    }
+    EXPECT_TRUE(signalled) << seen;
+}
+
 } // namespace
