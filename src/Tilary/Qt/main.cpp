@@ -7,6 +7,7 @@
 #include "Tilary/TilaViewModel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,10 @@ int main(int argc, char** argv) {
                     bundle.buildNumber.value_or(std::string(TilaViewModel::fallbackBuild)).c_str());
         return TilaCommandLine::exitDone;
     }
-    return qt::TilaryBusClient::run(argc, argv, request, t);
+    const int status = qt::TilaryBusClient::run(argc, argv, request, t);
+    // Qt's bus thread may still be winding down while static objects are destroyed, and then
+    // prints warnings into the caller's output; a client has nothing left to clean up.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
