@@ -261,6 +261,12 @@ TEST_F(TilaryBusE2ETest, CallsWithWrongArgumentTypesAreRefusedAndSnapsAreSignall
     EXPECT_NE(wrong.waitForExit(10s), std::optional<int>(0));
     EXPECT_NE(wrong.output().find("SnapFront takes arguments (s), not (i)"), std::string::npos)
         << wrong.output();
+    ChildProcess unknown({"busctl", "--address=" + bus_->address(), "call", "com.kelvanor.Tilary",
+                          "/com/kelvanor/Tilary", "com.kelvanor.Tilary1", "Frobnicate"},
+                         ChildOptions{.environment = environment(), .outputFile = home_ / "busctl2.out"});
+    EXPECT_NE(unknown.waitForExit(10s), std::optional<int>(0));
+    EXPECT_NE(unknown.output().find("com.kelvanor.Tilary1 has no method Frobnicate"), std::string::npos)
+        << unknown.output();
     EXPECT_TRUE(tilary_->running());
 
     ChildProcess monitor({"gdbus", "monitor", "--session", "--dest", "com.kelvanor.Tilary"},

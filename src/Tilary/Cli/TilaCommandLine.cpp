@@ -224,6 +224,10 @@ struct Alias {
 };
 constexpr std::array<Alias, 2> toggles{{{"wheel", "ToggleWheel"}, {"quick-bar", "ToggleQuickBar"}}};
 
+constexpr std::array<std::string_view, 10> qtOptions{
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",  "-display",
+    "-style",    "-stylesheet",         "-reverse",       "-session", "-qwindowgeometry"};
+
 bool isNumberLike(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-' &&
            std::all_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -263,7 +267,9 @@ std::string usageLine(const Verb& v) {
 
 TilaCliRequest parse(std::span<const std::string> args, const TilaTranslate& t) {
     TilaCliRequest request;
-    if (args.empty()) return request;
+    // Qt's own start-up options ("-platform xcb") still start the application.
+    if (args.empty() || std::find(qtOptions.begin(), qtOptions.end(), args.front()) != qtOptions.end())
+        return request;
     std::vector<std::string> words;
     bool help = false, version = false, optionsEnded = false;
     for (const auto& arg : args) {

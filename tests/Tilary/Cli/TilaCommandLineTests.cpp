@@ -33,8 +33,11 @@ TEST(TilaCliNames, KebabCaseAndBothSpellingsOfEveryName) {
         EXPECT_FALSE(enumNamed<WindowSnapPreset>(bad) || enumNamed<SmartTileLayout>(bad)) << bad;
 }
 
-TEST(TilaCommandLine, NoArgumentsStartsTheApplication) {
+TEST(TilaCommandLine, NoArgumentsOrQtsOwnOptionsStartTheApplication) {
     EXPECT_EQ(parse({}).action, Action::startApplication);
+    EXPECT_EQ(parse({"-platform", "xcb"}).action, Action::startApplication);
+    EXPECT_EQ(parse({"-reverse"}).action, Action::startApplication);
+    EXPECT_EQ(parse({"-platforms"}).action, Action::usageError);
 }
 
 TEST(TilaCommandLine, GoodCommandLinesBecomeTheirCalls) {
