@@ -209,10 +209,11 @@ void TilaryApp::attachOverlayViews() {
 }
 
 void TilaryApp::startBusService() {
-    bus_ = std::make_unique<TilaryBusService>(*viewModel_, *loop_, TilaScriptService::Hooks{postReopenRequest});
+    TilaScriptService::Hooks hooks{postReopenRequest};
+    bus_ = std::make_unique<TilaryBusService>(*viewModel_, *loop_, std::move(hooks));
     std::string problem;
     if (!bus_->start(&problem)) {
-        appLog()->warn("Scripting is off: " + problem + ". The tilary command line cannot reach this instance.",
+        appLog()->warn("Scripting is off: " + problem + "; the tilary command line cannot reach Tilary.",
                        "lifecycle");
         bus_.reset();
     }
