@@ -286,4 +286,18 @@ TEST_F(TilaryBusE2ETest, CallsWithWrongArgumentTypesAreRefusedAndSnapsAreSignall
     EXPECT_TRUE(signalled) << seen;
 }
 
+TEST_F(TilaryBusE2ETest, MessagesFollowTheInterfaceLanguage) {
+    fs::create_directories(home_ / "config/Kelvanor");
+    std::ofstream(home_ / "config/Kelvanor/defaults.json") << R"({"com.kelvanor.preferredLanguage": "tr"})";
+    startTilary();
+    // From the running instance, and from the command line's own checks.
+    const auto unknown = cli({"snap", "sola"});
+    EXPECT_EQ(unknown.exit, 1);
+    EXPECT_NE(unknown.output.find("tilary: Bilinmeyen hazır konum 'sola'"), std::string::npos)
+        << unknown.output;
+    const auto usage = cli({"snap"});
+    EXPECT_EQ(usage.exit, 2);
+    EXPECT_NE(usage.output.find("eksik argüman"), std::string::npos) << usage.output;
+}
+
 } // namespace
