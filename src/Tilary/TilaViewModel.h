@@ -206,6 +206,18 @@ public:
     platform::Subscription onCompositingChange(std::function<void(bool active)> fn) {
         return compositingObservers_.add(std::move(fn));
     }
+    // A preset snap moved the application's focused window (by shortcut, menu or script).
+    struct SnapEvent {
+        ProcessId pid;
+        WindowSnapPreset preset;
+    };
+    platform::Subscription onWindowSnapped(std::function<void(const SnapEvent&)> fn) {
+        return snapObservers_.add(std::move(fn));
+    }
+    // A workspace finished applying, with the number of windows it placed.
+    platform::Subscription onWorkspaceApplied(std::function<void(const WorkspaceProfile&, int)> fn) {
+        return workspaceAppliedObservers_.add(std::move(fn));
+    }
 
     // ===== Owned services and other state =====
     const kel::KelAppVersion& appVersion() const { return appVersion_; }
@@ -364,6 +376,8 @@ private:
     bool compositingActive_ = false;
     platform::CallbackList<bool> compositingObservers_;
     platform::Subscription compositingWatch_;
+    platform::CallbackList<const SnapEvent&> snapObservers_;
+    platform::CallbackList<const WorkspaceProfile&, int> workspaceAppliedObservers_;
     platform::Lifetime lifetime_; // last, and ended first in the destructor
 };
 

@@ -75,6 +75,8 @@ void TilaViewModel::snapFrontmost(WindowSnapPreset preset, std::optional<int> ta
                          " (requested=" + std::string(preset.rawValue()) + ")",
                      "window");
         showToast(result->title(language_), false);
+        if (const auto front = desktop_.workspace.frontmostApplication())
+            snapObservers_.notify({front->pid, *result});
     } else {
         showToast(
             t("Active window does not allow resizing", "Aktif pencere yeniden boyutlandırmaya izin vermiyor"),
@@ -116,6 +118,7 @@ void TilaViewModel::finishPresetSnap(ProcessId pid, WindowSnapPreset preset,
                  "window");
     showToast(preset.title(language_), false);
     reloadState();
+    snapObservers_.notify({pid, preset});
 }
 
 void TilaViewModel::snapWindowPID(ProcessId pid, const Rect& customFrameAX, const std::string& label) {
@@ -271,8 +274,10 @@ void TilaViewModel::toggleWindowSwitcher() {
 void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
     desktop_.loop.post(lifetime_.guard([this, profile] {
         orchestrator_.applyProfile(
-            profile, windowService_, desktop_, lifetime_.guard([this, name = profile.name](int count) {
+            profile, windowService_, desktop_, lifetime_.guard([this, profile](int count) {
+                const std::string& name = profile.name;
                 reloadState();
+                workspaceAppliedObservers_.notify(profile, count);
                 if (count < 1) {
                     showToast(t("Check Accessibility permission or running apps",
                                 "Erişilebilirlik iznini veya açık uygulamaları "

@@ -114,6 +114,8 @@ protected:
                 {"XDG_DATA_HOME", (home_ / "data").string()},
                 {"XDG_CONFIG_HOME", (home_ / "config").string()},
                 {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+                // Never the user's own session bus: a bus that does not exist turns scripting off.
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home_ / "run/no-bus").string()},
                 {"QT_QPA_PLATFORM", ""}};
     }
     fs::path logFile() const { return home_ / "data/Kelvanor/Tilary/logs/tilary.log"; }

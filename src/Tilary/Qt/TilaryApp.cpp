@@ -3,6 +3,7 @@
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelNotificationCenter.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Tilary/Qt/Bus/TilaryBusService.h"
 #include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
 #include "Tilary/Qt/QtMainLoop.h"
 #include "Tilary/Qt/TilaryQuitSignals.h"
@@ -100,6 +101,7 @@ int TilaryApp::exec() {
     createViewModel();
     answerReopenRequests();
     attachOverlayViews();
+    startBusService();
     showTray();
 
     QApplication::exec();
@@ -204,6 +206,17 @@ void TilaryApp::answerReopenRequests() {
 
 void TilaryApp::attachOverlayViews() {
     overlayViews_ = std::make_unique<TilaryOverlayViews>(*viewModel_);
+}
+
+void TilaryApp::startBusService() {
+    TilaScriptService::Hooks hooks{postReopenRequest};
+    bus_ = std::make_unique<TilaryBusService>(*viewModel_, *loop_, std::move(hooks));
+    std::string problem;
+    if (!bus_->start(&problem)) {
+        appLog()->warn("Scripting is off: " + problem + "; the tilary command line cannot reach Tilary.",
+                       "lifecycle");
+        bus_.reset();
+    }
 }
 
 void TilaryApp::showTray() {

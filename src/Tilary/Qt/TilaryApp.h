@@ -21,6 +21,7 @@ class TilaViewModel;
 namespace tilary::qt {
 
 class QtMainLoop;
+class TilaryBusService;
 class TilaryOverlayViews;
 class TilaryQuitSignals;
 class TilarySingleInstance;
@@ -67,6 +68,7 @@ private:
     void createViewModel();
     void answerReopenRequests();
     void attachOverlayViews();
+    void startBusService();
     void showTray();
     int exec();
 
@@ -95,6 +97,8 @@ private:
     static constexpr double reopenLogInterval = 10.0;
     // Views of the view model: the overlays and the studio window join the tray here.
     std::unique_ptr<TilaryOverlayViews> overlayViews_;
+    // Scripts reach the view model's commands through the session bus (absent without one).
+    std::unique_ptr<TilaryBusService> bus_;
     std::unique_ptr<TilaryTray> tray_;
 };
 
