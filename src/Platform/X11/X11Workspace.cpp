@@ -334,6 +334,16 @@ std::optional<std::string> X11Workspace::ownApplicationId() {
     return ownApplicationId_;
 }
 
+std::vector<ProcessId> X11Workspace::dockProcessIds() {
+    std::vector<ProcessId> out;
+    if (!s_.usable()) return out;
+    for (const auto& [window, c] : clients_.all())
+        if (c.kind == WindowKind::dock && !c.destroyed && c.pid != 0 &&
+            std::find(out.begin(), out.end(), c.pid) == out.end())
+            out.push_back(c.pid);
+    return out;
+}
+
 // ===== notifications =====
 
 WorkspaceObserverId X11Workspace::addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) {

@@ -9,6 +9,7 @@
 #include "Platform/CallbackList.h"
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
+#include "Tilary/Overlays/DockContextMenuController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
 #include "TilaryCore/TilaSettings.h"
@@ -18,7 +19,7 @@
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, dockContextMenu };
 
 class TilaOverlays {
 public:
@@ -37,10 +38,21 @@ public:
     // Creates the shared preview first when needed.
     TopSnapZonesController& topSnapZones();
     DesktopToastController& desktopToast();
+    // What the dock menu needs beside the providers; it must be given before the first
+    // dockContextMenu() call, and must outlive this object.
+    struct DockMenuServices {
+        AccessibilityWindowService* windowService = nullptr;
+        const platform::Desktop* desktop = nullptr;
+        DockContextMenuController::ProfilesProvider profilesProvider;
+    };
+    void setDockMenuServices(DockMenuServices services) { dockMenuServices_ = std::move(services); }
+    // Creates the shared preview when it first shows one.
+    DockContextMenuController& dockContextMenu();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
+    DockContextMenuController* dockContextMenuIfCreated() { return dockContextMenu_.get(); }
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -53,6 +65,8 @@ private:
     std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
     std::unique_ptr<TopSnapZonesController> topSnapZones_;
     std::unique_ptr<DesktopToastController> desktopToast_;
+    DockMenuServices dockMenuServices_;
+    std::unique_ptr<DockContextMenuController> dockContextMenu_;
 };
 
 } // namespace tilary
