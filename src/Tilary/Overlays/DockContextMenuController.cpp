@@ -321,7 +321,6 @@ void DockContextMenuController::menuClosed() {
     hidePreview();
     auto next = state_;
     next.visible = false;
-    next.alternate = false;
     publish(std::move(next));
 }
 

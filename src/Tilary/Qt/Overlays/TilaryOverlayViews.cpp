@@ -2,6 +2,7 @@
 
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
+#include "Tilary/Qt/Overlays/DockContextMenuView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
 #include "Tilary/TilaViewModel.h"
@@ -15,6 +16,7 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.snapPreviewIfCreated()) create(TilaOverlayKind::snapPreview);
     if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
+    if (overlays.dockContextMenuIfCreated()) create(TilaOverlayKind::dockContextMenu);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -44,6 +46,11 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         if (desktopToast_ || !overlays.desktopToastIfCreated()) return;
         desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
         made = desktopToast_.get();
+        break;
+    case TilaOverlayKind::dockContextMenu:
+        // A menu, not an overlay: it needs no compositing.
+        if (dockContextMenu_ || !overlays.dockContextMenuIfCreated()) return;
+        dockContextMenu_ = std::make_unique<DockContextMenuView>(*overlays.dockContextMenuIfCreated());
         break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());

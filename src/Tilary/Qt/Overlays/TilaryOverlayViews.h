@@ -16,6 +16,7 @@ enum class TilaOverlayKind;
 namespace tilary::qt {
 
 class DesktopToastView;
+class DockContextMenuView;
 class SnapPreviewOverlayView;
 class TopSnapDockView;
 
@@ -31,6 +32,7 @@ public:
     SnapPreviewOverlayView* snapPreview() const { return snapPreview_.get(); }
     TopSnapDockView* topSnapDock() const { return topSnapDock_.get(); }
     DesktopToastView* desktopToast() const { return desktopToast_.get(); }
+    DockContextMenuView* dockContextMenu() const { return dockContextMenu_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<SnapPreviewOverlayView> snapPreview_;
     std::unique_ptr<TopSnapDockView> topSnapDock_;
     std::unique_ptr<DesktopToastView> desktopToast_;
+    std::unique_ptr<DockContextMenuView> dockContextMenu_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;
