@@ -426,8 +426,12 @@ std::optional<xcb_window_t> X11Windows::taskButtonAt(Point pointAX, const Rect& 
         unsigned geometry, desktop;
     };
     std::vector<Asked> asked;
-    for (const auto& [window, c] : clients_.all()) {
-        if (c.destroyed || c.kind == WindowKind::dock || c.kind == WindowKind::desktop) continue;
+    // From the server's list: the registry may not have read the newest clients yet.
+    auto list = clients_.stacking();
+    if (!list) return std::nullopt;
+    for (auto window : *list) {
+        const auto* c = clients_.ensure(window);
+        if (!c || c->kind == WindowKind::dock || c->kind == WindowKind::desktop) continue;
         asked.push_back(
             {window, xcb_get_property(s_.c(), 0, window, atom, XCB_ATOM_CARDINAL, 0, 4).sequence,
              xcb_get_property(s_.c(), 0, window, s_.atoms().NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 0, 1)
