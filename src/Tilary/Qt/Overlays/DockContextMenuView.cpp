@@ -3,6 +3,7 @@
 #include "KelKit/Qt/KelQtConversions.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -28,10 +29,26 @@ void markAsPopupMenu(QMenu& menu) {
 
 } // namespace
 
+class DockContextMenuView::CloseGuard : public QObject {
+public:
+    bool blocking = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (blocking && event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 DockContextMenuView::DockContextMenuView(DockContextMenuController& controller)
-    : controller_(controller), menu_(std::make_unique<QMenu>()), modifierWatch_(std::make_unique<QTimer>()) {
+    : controller_(controller), menu_(std::make_unique<QMenu>()), modifierWatch_(std::make_unique<QTimer>()),
+      closeGuard_(std::make_unique<CloseGuard>()) {
     menu_->setObjectName("dockContextMenu");
     markAsPopupMenu(*menu_);
+    menu_->installEventFilter(closeGuard_.get());
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] {
         modifierWatch_->stop();
         controller_.menuClosed();
@@ -94,11 +111,7 @@ void DockContextMenuView::rebuild(const DockContextMenuUIState& state) {
 }
 
 void DockContextMenuView::fill(QMenu& menu, const std::vector<DockMenuItem>& items) {
-    QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* hovered) {
-        bool ok = false;
-        int tag = hovered ? hovered->data().toInt(&ok) : 0;
-        controller_.highlight(ok && tag != 0 ? std::optional<int>(tag) : std::nullopt);
-    });
+    QObject::connect(&menu, &QMenu::hovered, &menu, [this](QAction* hovered) { highlight(hovered); });
     for (const DockMenuItem& item : items) {
         QAction* action = nullptr;
         switch (item.kind) {
@@ -123,6 +136,7 @@ void DockContextMenuView::fill(QMenu& menu, const std::vector<DockMenuItem>& ite
             auto* sub = new QMenu(menuText(item.title), &menu);
             sub->setObjectName(QString::fromStdString("dockMenu." + item.id + ".menu"));
             markAsPopupMenu(*sub);
+            sub->installEventFilter(closeGuard_.get());
             fill(*sub, item.children);
             action = menu.addMenu(sub);
             break;
@@ -138,6 +152,20 @@ void DockContextMenuView::fill(QMenu& menu, const std::vector<DockMenuItem>& ite
         action->setData(item.tag);
         if (item.tag != 0) actions_[item.tag] = action;
     }
+}
+
+void DockContextMenuView::highlight(QAction* hovered) {
+    bool ok = false;
+    int tag = hovered ? hovered->data().toInt(&ok) : 0;
+    closeGuard_->blocking = true;
+    controller_.highlight(ok && tag != 0 ? std::optional<int>(tag) : std::nullopt);
+    closeGuard_->blocking = false;
+    // The preview raised itself; the open menus go back above it.
+    std::vector<QMenu*> open{menu_.get()};
+    for (QMenu* sub : menu_->findChildren<QMenu*>())
+        open.push_back(sub);
+    for (QMenu* m : open)
+        if (m->isVisible()) m->raise();
 }
 
 void DockContextMenuView::updateItem(const DockMenuItem& item) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -38,10 +39,16 @@ private:
     void rebuild(const DockContextMenuUIState& state);
     void fill(QMenu& menu, const std::vector<DockMenuItem>& items);
     void updateItem(const DockMenuItem& item);
+    void highlight(QAction* hovered);
+
+    // Qt closes every open popup when another top-level window shows; the preview is one, shown
+    // from a highlight. While it shows, the menus refuse that close.
+    class CloseGuard;
 
     DockContextMenuController& controller_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QTimer> modifierWatch_;
+    std::unique_ptr<CloseGuard> closeGuard_;
     std::uint64_t builtNumber_ = 0;
     std::map<int, QPointer<QAction>> actions_;
     platform::Subscription changes_;
