@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -29,26 +30,37 @@ void markAsPopupMenu(QMenu& menu) {
 
 } // namespace
 
-class DockContextMenuView::CloseGuard : public QObject {
+class DockContextMenuView::MenuFilter : public QObject {
 public:
-    bool blocking = false;
+    explicit MenuFilter(DockContextMenuController& controller) : controller_(controller) {}
+    bool blockingClose = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (blocking && event->type() == QEvent::Close) {
+        if (blockingClose && event->type() == QEvent::Close) {
             event->ignore();
             return true;
         }
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt || key->key() == Qt::Key_AltGr) {
+                controller_.setAlternate(event->type() == QEvent::KeyPress);
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    DockContextMenuController& controller_;
 };
 
 DockContextMenuView::DockContextMenuView(DockContextMenuController& controller)
     : controller_(controller), menu_(std::make_unique<QMenu>()), modifierWatch_(std::make_unique<QTimer>()),
-      closeGuard_(std::make_unique<CloseGuard>()) {
+      filter_(std::make_unique<MenuFilter>(controller)) {
     menu_->setObjectName("dockContextMenu");
     markAsPopupMenu(*menu_);
-    menu_->installEventFilter(closeGuard_.get());
+    menu_->installEventFilter(filter_.get());
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] {
         modifierWatch_->stop();
         controller_.menuClosed();
@@ -136,7 +148,7 @@ void DockContextMenuView::fill(QMenu& menu, const std::vector<DockMenuItem>& ite
             auto* sub = new QMenu(menuText(item.title), &menu);
             sub->setObjectName(QString::fromStdString("dockMenu." + item.id + ".menu"));
             markAsPopupMenu(*sub);
-            sub->installEventFilter(closeGuard_.get());
+            sub->installEventFilter(filter_.get());
             fill(*sub, item.children);
             action = menu.addMenu(sub);
             break;
@@ -157,9 +169,9 @@ void DockContextMenuView::fill(QMenu& menu, const std::vector<DockMenuItem>& ite
 void DockContextMenuView::highlight(QAction* hovered) {
     bool ok = false;
     int tag = hovered ? hovered->data().toInt(&ok) : 0;
-    closeGuard_->blocking = true;
+    filter_->blockingClose = true;
     controller_.highlight(ok && tag != 0 ? std::optional<int>(tag) : std::nullopt);
-    closeGuard_->blocking = false;
+    filter_->blockingClose = false;
     // The preview raised itself; the open menus go back above it.
     std::vector<QMenu*> open{menu_.get()};
     for (QMenu* sub : menu_->findChildren<QMenu*>())

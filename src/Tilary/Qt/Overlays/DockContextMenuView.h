@@ -41,14 +41,15 @@ private:
     void updateItem(const DockMenuItem& item);
     void highlight(QAction* hovered);
 
-    // Qt closes every open popup when another top-level window shows; the preview is one, shown
-    // from a highlight. While it shows, the menus refuse that close.
-    class CloseGuard;
+    // Watches every menu of the tree. Qt closes every open popup when another top-level window
+    // shows; the preview is one, shown from a highlight: while it shows, the menus refuse that
+    // close. And a menu closes on Alt, which here swaps Quit for Force Quit instead.
+    class MenuFilter;
 
     DockContextMenuController& controller_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QTimer> modifierWatch_;
-    std::unique_ptr<CloseGuard> closeGuard_;
+    std::unique_ptr<MenuFilter> filter_;
     std::uint64_t builtNumber_ = 0;
     std::map<int, QPointer<QAction>> actions_;
     platform::Subscription changes_;
