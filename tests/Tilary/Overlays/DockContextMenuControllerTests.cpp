@@ -117,6 +117,21 @@ TEST_F(DockMenuTest, RightClickOpensTheMenuAfterTheReleaseAndTheChosenPresetMove
     EXPECT_EQ(frame(editor), kLeftHalf);
 }
 
+TEST_F(DockMenuTest, AReleaseThatNeverComesDelaysTheMenuOnlyUpToItsLimit) {
+    addEditor();
+    start();
+    sim.injectRightMouse(TapEventType::rightMouseDown, kOnEditorButton);
+    loop.advance(DockContextMenuController::releaseWaitLimit - 0.01);
+    EXPECT_FALSE(state().visible);
+    loop.advance(0.02);
+    EXPECT_TRUE(state().visible);
+    EXPECT_EQ(state().menuNumber, 1u);
+    // The late release opens nothing more.
+    sim.injectRightMouse(TapEventType::rightMouseUp, kOnEditorButton);
+    loop.advance(0);
+    EXPECT_EQ(state().menuNumber, 1u);
+}
+
 TEST_F(DockMenuTest, ModifiersAndPressesAwayFromButtonsLeaveTheClickAlone) {
     addEditor();
     start();
