@@ -192,8 +192,8 @@ void TilaViewModel::setupDockMenu() {
     menu.onSwapTopTwo = lifetime_.guard([this] { swapTopTwoWindows(); });
     menu.onUndo = lifetime_.guard([this] { undoLastSnap(); });
     menu.onShowAppWindows = lifetime_.guard([this](const DockAppHit& hit) {
-        // The window switcher, filtered to this application: the filter (hit.pid, hit.bundleID)
-        // is handed to the switcher here once it takes one.
+        // The desktop has no per-application overview: the window switcher stands in for it.
+        // Filter hand-over point: the switcher is to show only hit.pid's windows (hit.bundleID).
         (void)hit;
         toggleWindowSwitcher();
     });
