@@ -26,6 +26,9 @@ struct DockItemInfo {
     std::string title;              // the item's title, empty when missing
     std::optional<std::string> url; // location of the application bundle, as a URL
     std::optional<Rect> frame;      // the item's frame, absent when position or size is missing
+    // The process of the application the item stands for, where the desktop tells it (X11: the
+    // task button's window); it then identifies the application better than title or location.
+    std::optional<ProcessId> pid;
     friend bool operator==(const DockItemInfo&, const DockItemInfo&) = default;
 };
 

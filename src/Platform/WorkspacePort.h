@@ -87,6 +87,9 @@ public:
     virtual ProcessId ownProcessId() = 0;
     // This application's id; empty when it has none.
     virtual std::optional<std::string> ownApplicationId() = 0;
+    // Processes that draw a dock or panel of the desktop as such (X11: owners of dock-type
+    // windows); empty when the desktop marks none (its dock is then known by application id).
+    virtual std::vector<ProcessId> dockProcessIds() = 0;
 
     // Delivers one kind of notification on the main loop until removed.
     virtual WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) = 0;

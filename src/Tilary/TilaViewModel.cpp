@@ -194,6 +194,8 @@ void TilaViewModel::setupInteractiveOverlays() {
             });
     }));
 
+    setupDockMenu();
+
     // Of the other controllers of this step only the display topology service exists so far; the
     // rest are absent and their commands act accordingly.
     auto topology = std::make_unique<DisplayTopologyService>(windowService_, desktop_);
@@ -242,6 +244,39 @@ void TilaViewModel::applicationWillTerminate() {
     const std::size_t count = stash->records().size();
     stash->restoreAllStashedWindows();
     logger_.info("Restored " + std::to_string(count) + " parked window(s) before quitting", "stash");
+}
+
+void TilaViewModel::setupDockMenu() {
+    overlays_->setDockMenuServices(
+        {&windowService_, &desktop_, lifetime_.guard([this] { return profiles_; })});
+    auto& menu = overlays_->dockContextMenu();
+    menu.onSnapAppToDisplay =
+        lifetime_.guard([this](ProcessId pid, WindowSnapPreset preset, int displayIndex) {
+            snapWindowPID(pid, preset, displayIndex);
+        });
+    menu.onSmartTile = lifetime_.guard([this](SmartTileLayout layout) { smartTileDesktop(layout); });
+    menu.onApplyWorkspace = lifetime_.guard([this](const WorkspaceProfile& profile) {
+        desktop_.loop.post(lifetime_.guard([this, profile] { applyProfile(profile); }));
+    });
+    menu.onPinAutoRule = lifetime_.guard(
+        [this](const std::string& bundleID, const std::string& applicationName, WindowSnapPreset preset,
+               int displayIndex) { addOrUpdateAutoRule(bundleID, applicationName, preset, displayIndex); });
+    menu.onStashApp =
+        lifetime_.guard([this](ProcessId pid, StashedWindowEdge edge) { toggleStashPID(pid, edge); });
+    menu.onSwapTopTwo = lifetime_.guard([this] { swapTopTwoWindows(); });
+    menu.onUndo = lifetime_.guard([this] { undoLastSnap(); });
+    menu.onShowAppWindows = lifetime_.guard([this](const DockAppHit& hit) {
+        // The desktop has no per-application overview: the window switcher stands in for it.
+        // Filter hand-over point: the switcher is to show only hit.pid's windows (hit.bundleID).
+        (void)hit;
+        toggleWindowSwitcher();
+    });
+    menu.onNativeMenuUnavailable = lifetime_.guard([this] {
+        showToast(t("Right-click the task button again for the panel's own menu (or Alt+Right-Click)",
+                    "Panelin kendi menüsü için görev düğmesine yeniden sağ tıklayın (ya da Alt+Sağ Tık)"),
+                  false);
+    });
+    if (settings_.enableDockRightClickMenu) menu.interceptor().start();
 }
 
 void TilaViewModel::followCompositor() {
@@ -402,7 +437,9 @@ void TilaViewModel::checkAccessibilityLive() {
     if (!granted) return;
     logger_.info("Accessibility permission granted live — overlays & Dock menu active", "permission");
     reloadState();
-    // The badge and the Dock menu would be restarted here; neither exists yet.
+    // The badge would be restarted here; it does not exist yet.
+    if (auto* menu = overlays_->dockContextMenuIfCreated(); menu && settings_.enableDockRightClickMenu)
+        menu->interceptor().start();
     showToast(
         t("Accessibility granted — Tilary is active!", "Erişilebilirlik izni onaylandı — Tilary aktif!"),
         false);

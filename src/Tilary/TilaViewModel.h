@@ -5,10 +5,8 @@
 // ports: the user interface reads its published fields through the getters and refreshes when a
 // change observer is told that one of them changed. Main loop only.
 //
-// The overlay controllers hang off one aggregate (overlays()), created on first use. Controllers
-// that have no implementation yet (title-bar badge, Dock menu, window switcher, radial
-// wheel, quick glass bar) are absent, and every command treats them the way it treats an absent
-// controller.
+// The overlay controllers hang off one aggregate (overlays()), created on first use; a command
+// whose controller was never created treats it as absent.
 
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelAppVersion.h"
@@ -301,6 +299,7 @@ private:
     void followCompositor();
     void setupInteractiveOverlays();
     void recoverParkedWindows();
+    void setupDockMenu();
     void setupDragMonitor();
     void setupAutoRules();
     void registerGlobalHotkeys();

@@ -413,7 +413,15 @@ void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
             if (auto* dock = overlays_->topSnapZonesIfCreated()) dock->hide();
         }
     }
-    // The badge and the Dock menu would be restarted or stopped here; neither exists yet.
+    // The badge would be restarted or stopped here; it does not exist yet.
+    if (auto* menu = overlays_->dockContextMenuIfCreated()) {
+        if (copy.enableDockRightClickMenu) {
+            menu->interceptor().start();
+        } else {
+            menu->interceptor().stop();
+            menu->dismiss();
+        }
+    }
 }
 
 void TilaViewModel::toggleMenuBarCollapsed() {

@@ -65,6 +65,7 @@ bool DockRightClickInterceptor::start() {
 
 void DockRightClickInterceptor::stop() {
     suppressNextRightMouseUp_ = false;
+    passNextRightPress_ = false;
     isEnabled_ = false;
     if (tap_) {
         input_.setRightMouseTapEnabled(*tap_, false);
@@ -84,6 +85,9 @@ bool DockRightClickInterceptor::handleTapEvent(const platform::TapEvent& event) 
     case TapEventType::rightMouseUp:
         if (!suppressNextRightMouseUp_) return false;
         suppressNextRightMouseUp_ = false;
+        loop_.post(lifetime_.guard([this] {
+            if (onSwallowedRelease) onSwallowedRelease();
+        }));
         return true;
     }
     return false;
@@ -91,6 +95,7 @@ bool DockRightClickInterceptor::handleTapEvent(const platform::TapEvent& event) 
 
 bool DockRightClickInterceptor::handleRightMouseDown(const platform::TapEvent& event) {
     suppressNextRightMouseUp_ = false;
+    if (std::exchange(passNextRightPress_, false)) return false;
     if ((event.flags & passThroughModifiers) != 0) return false;
     // Everything up to the region test stays off the accessibility interface: most right clicks
     // land far from the dock.
@@ -114,20 +119,31 @@ bool DockRightClickInterceptor::handleRightMouseDown(const platform::TapEvent& e
 std::optional<std::pair<DockAppHit, platform::ElementRef>>
 DockRightClickInterceptor::resolveRunningDockApp(Point pointAX) {
     auto running = workspace_.runningApplications();
-    auto dock = std::find_if(running.begin(), running.end(), [&](const RunningApplicationInfo& a) {
-        return !a.isTerminated && a.applicationId == dockApplicationId_;
-    });
-    if (dock == running.end()) return std::nullopt;
+    // The dock runs under a known id, or the desktop marks its panels' processes (X11 panels are
+    // many programs, each drawing windows of the dock type).
+    std::vector<platform::ProcessId> docks = workspace_.dockProcessIds();
+    for (const auto& a : running)
+        if (!a.isTerminated && a.applicationId == dockApplicationId_) docks.push_back(a.pid);
+    if (docks.empty()) return std::nullopt;
 
     auto element = accessibility_.elementAtPosition(pointAX);
     if (!element) return std::nullopt;
     auto owner = accessibility_.elementProcess(*element);
-    if (!owner || *owner != dock->pid) return std::nullopt;
+    if (!owner || std::find(docks.begin(), docks.end(), *owner) == docks.end()) return std::nullopt;
     auto item = accessibility_.readDockItem(*element);
     if (!item || item->subrole != applicationDockItemSubrole) return std::nullopt;
     if (item->isApplicationRunning != true) return std::nullopt;
 
-    auto app = matchRunningApplication(item->url, item->title);
+    std::optional<RunningApplicationInfo> app;
+    // Several running copies of one program share title and location: the process decides.
+    if (item->pid) {
+        auto it = std::find_if(running.begin(), running.end(), [&](const RunningApplicationInfo& a) {
+            return !a.isTerminated && a.pid == *item->pid;
+        });
+        if (it != running.end()) app = *it;
+    } else {
+        app = matchRunningApplication(item->url, item->title);
+    }
     if (!app || !app->applicationId || app->applicationId->empty()) return std::nullopt;
     // Our own icon keeps the dock's menu.
     if (app->applicationId == workspace_.ownApplicationId() || app->pid == workspace_.ownProcessId())

@@ -67,8 +67,15 @@ public:
     void setDockApplicationId(std::string id) { dockApplicationId_ = std::move(id); }
     const std::string& dockApplicationId() const { return dockApplicationId_; }
 
+    // Lets the next right press through untouched, whatever it lands on: the dock's own menu for
+    // a desktop whose dock cannot be asked for it. Any right press ends it.
+    void passNextRightPress() { passNextRightPress_ = true; }
+
     // Runs on the main loop after the tap handler has returned, never inside it.
     RightClickHandler onRightClickRunningDockApp;
+    // Runs on the main loop once the release of a swallowed press has been swallowed too (the
+    // pointer is no longer held for us).
+    std::function<void()> onSwallowedRelease;
 
 private:
     bool handleRightMouseDown(const platform::TapEvent& event);
@@ -82,6 +89,7 @@ private:
     std::string dockApplicationId_ = defaultDockApplicationId;
     std::optional<platform::RightMouseTapId> tap_;
     bool suppressNextRightMouseUp_ = false;
+    bool passNextRightPress_ = false;
     bool isEnabled_ = false;
     platform::Lifetime lifetime_; // last: dies first
 };

@@ -391,3 +391,35 @@ TEST_F(DockInterceptorTest, NativeDockActionsAreRequestsToTheItem) {
 }
 
 } // namespace
+
+TEST_F(DockInterceptorTest, APanelTheDesktopMarksNamesItsButtonsProcessAmongCopiesOfOneProgram) {
+    // Two running copies of one program share name and location; a panel's button says which.
+    sim.addApplication({.pid = 70, .applicationId = "panel", .policy = ActivationPolicy::accessory});
+    sim.addApplication({.pid = 101,
+                        .applicationId = "org.example.editor",
+                        .name = "Editor",
+                        .bundleLocation = "/opt/apps/editor.desktop"});
+    auto button =
+        item({600, 700, 100, 30}, "AXApplicationDockItem", true, "Editor", "file:///opt/apps/editor.desktop");
+    button.ownerPid = 70;
+    button.info.pid = 101;
+    sim.addDockItem(button);
+    sim.setDisplays({{{0, 0, 1440, 900}, {0, 25, 1440, 665}, 1, "Built-in"}});
+    ASSERT_TRUE(interceptor->start());
+    EXPECT_FALSE(press({620, 710})) << "a process the desktop does not mark is no panel";
+    sim.setDockProcesses({70});
+    int releases = 0;
+    interceptor->onSwallowedRelease = [&] { ++releases; };
+    EXPECT_TRUE(press({620, 710}));
+    EXPECT_TRUE(release({620, 710}));
+    loop.advance(0);
+    ASSERT_THAT(reports, SizeIs(1));
+    EXPECT_EQ(reports[0].hit.pid, 101) << "the second copy, not the first of that name";
+    EXPECT_EQ(releases, 1);
+
+    // Asked to, the next press passes whatever it lands on; the one after is taken again.
+    interceptor->passNextRightPress();
+    EXPECT_FALSE(press({620, 710}));
+    EXPECT_FALSE(release({620, 710}));
+    EXPECT_TRUE(press({620, 710}));
+}

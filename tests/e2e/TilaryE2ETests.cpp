@@ -361,6 +361,61 @@ TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
                                                               << x_->windows.describe();
 }
 
+// The panel's task buttons: a right click on one opens our Arrange menu for that terminal; Alt
+// leaves the click to the panel.
+TEST_F(TilaryE2ETest, RightClickOnTheSecondTaskButtonOpensTheArrangeMenuThatPlacesThatTerminal) {
+    const xcb_window_t first = openXterm(80, 24, 100, 100);
+    const xcb_window_t second = openXterm(80, 24, 400, 200);
+    ASSERT_TRUE(first && second);
+    startTilary();
+    std::optional<std::vector<std::uint32_t>> button;
+    ASSERT_TRUE(x_->waitFor(
+        [&] {
+            button = x_->windows.cardinals(second, "_NET_WM_ICON_GEOMETRY");
+            return button && button->size() == 4 && (*button)[2] > 0;
+        },
+        10s))
+        << "the panel publishes no task button for the terminal\n"
+        << x_->windows.describe();
+    const int bx = static_cast<int>((*button)[0] + (*button)[2] / 2);
+    const int by = static_cast<int>((*button)[1] + (*button)[3] / 2);
+    auto menuOpen = [&] { return !x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty(); };
+
+    x_->input.motion(bx, by);
+    x_->input.button(3, true);
+    x_->input.button(3, false);
+    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << "the menu did not open\n"
+                                                               << x_->windows.describe() << tilary_->output();
+    ASSERT_TRUE(x_->waitForKeyboardGrab()) << "the open menu does not hold the keyboard\n"
+                                           << x_->windows.describe();
+    // Arrange / Place, its first display, and that display's first layout: Left Half.
+    constexpr std::uint32_t kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d;
+    for (auto key : {kDown, kRight, kRight})
+        ASSERT_TRUE(x_->input.pressKeys({key}));
+    const DisplayGeometry display = primaryDisplay();
+    const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
+    auto previewShown = [&] {
+        for (const auto& w : x_->windows.windowsOfClass("Tilary"))
+            if (w.mapped && w.geometry == half) return true;
+        return false;
+    };
+    EXPECT_TRUE(x_->waitFor(previewShown, 5s)) << "no preview of the highlighted layout\n"
+                                               << x_->windows.describe();
+    EXPECT_TRUE(menuOpen()) << "the preview closed the menu\n" << x_->windows.describe();
+    ASSERT_TRUE(x_->input.pressKeys({kReturn}));
+    EXPECT_TRUE(landsOn(second, half));
+    EXPECT_TRUE(x_->waitFor([&] { return !menuOpen() && !previewShown(); }, 5s)) << x_->windows.describe();
+
+    // With Alt held the click belongs to the panel.
+    x_->input.motion(bx, by);
+    ASSERT_TRUE(x_->input.key(kAlt, true));
+    x_->input.button(3, true);
+    x_->input.button(3, false);
+    ASSERT_TRUE(x_->input.key(kAlt, false));
+    EXPECT_FALSE(x_->waitFor(menuOpen, 1s)) << "our menu opened for an Alt+right-click\n"
+                                            << x_->windows.describe();
+}
+
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
 protected:
     static void SetUpTestSuite() { startSession({.monitors = 2, .panel = true, .compositor = true}); }

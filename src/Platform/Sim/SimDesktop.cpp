@@ -816,6 +816,13 @@ std::optional<std::string> SimDesktop::ownApplicationId() {
     return ownApplicationId_;
 }
 
+std::vector<ProcessId> SimDesktop::dockProcessIds() {
+    std::vector<ProcessId> out;
+    for (auto pid : dockProcesses_)
+        if (liveApp(pid)) out.push_back(pid);
+    return out;
+}
+
 WorkspaceObserverId SimDesktop::addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) {
     auto id = nextId_++;
     workspaceObservers_.emplace(

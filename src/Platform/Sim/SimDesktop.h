@@ -177,6 +177,8 @@ public:
     void setOwnApplication(ProcessId pid, std::optional<std::string> applicationId);
 
     void addDockItem(SimDockItem item);
+    // Processes the desktop marks as drawing its dock (none by default).
+    void setDockProcesses(std::vector<ProcessId> pids) { dockProcesses_ = std::move(pids); }
 
     void setTrusted(bool trusted);
     // A prompt grants trust (as if the user agreed at once).
@@ -279,6 +281,7 @@ public:
     bool launchApplication(std::string_view applicationId, LaunchCompletion completion) override;
     ProcessId ownProcessId() override;
     std::optional<std::string> ownApplicationId() override;
+    std::vector<ProcessId> dockProcessIds() override;
     WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) override;
     void removeObserver(WorkspaceObserverId id) override;
 
@@ -371,6 +374,7 @@ private:
     std::vector<WindowState> windows_; // front to back
     std::vector<SimInstalledApplication> installed_;
     std::vector<std::pair<std::uint64_t, SimDockItem>> dockItems_;
+    std::vector<ProcessId> dockProcesses_;
     std::optional<ProcessId> frontmost_;
     ProcessId ownPid_ = 1;
     std::optional<std::string> ownApplicationId_;

@@ -29,6 +29,32 @@ int layerOf(WindowKind kind) {
     }
 }
 
+constexpr const char* kApplicationDockItem = "AXApplicationDockItem";
+
+// A task button's element: the dock window in the low 32 bits, the client the button stands
+// for in the high ones. A plain window's element has nothing in the high bits.
+struct ElementParts {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_window_t taskClient = XCB_WINDOW_NONE;
+};
+
+std::optional<ElementParts> elementParts(ElementRef element) {
+    ElementParts parts{static_cast<xcb_window_t>(element.id & 0xFFFFFFFFu),
+                       static_cast<xcb_window_t>(element.id >> 32)};
+    if (parts.window == XCB_WINDOW_NONE) return std::nullopt;
+    return parts;
+}
+
+std::optional<Rect> rectOf(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32 || xcb_get_property_value_length(r) < 16) return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    Rect rect{static_cast<double>(static_cast<std::int32_t>(v[0])),
+              static_cast<double>(static_cast<std::int32_t>(v[1])), static_cast<double>(v[2]),
+              static_cast<double>(v[3])};
+    if (rect.width <= 0 || rect.height <= 0) return std::nullopt;
+    return rect;
+}
+
 double pixel(double v) {
     return std::round(v);
 }
@@ -375,26 +401,101 @@ bool X11Windows::pressCloseButton(WindowRef ref) {
 std::optional<ElementRef> X11Windows::elementAtPosition(Point pointAX) {
     auto list = visibleWindows(probe::frame);
     if (!list) return std::nullopt;
-    for (const auto& f : *list)
-        if (f.outer && f.outer->contains(pointAX)) return ElementRef{f.window};
+    for (const auto& f : *list) {
+        if (!f.outer || !f.outer->contains(pointAX)) continue;
+        if (f.kind == WindowKind::dock)
+            if (auto client = taskButtonAt(pointAX, *f.outer))
+                return ElementRef{(std::uint64_t{*client} << 32) | f.window};
+        return ElementRef{f.window};
+    }
     return std::nullopt;
 }
 
+xcb_atom_t X11Windows::iconGeometryAtom() {
+    if (iconGeometryAtom_ == XCB_ATOM_NONE) iconGeometryAtom_ = s_.conn().intern("_NET_WM_ICON_GEOMETRY");
+    return iconGeometryAtom_;
+}
+
+std::optional<xcb_window_t> X11Windows::taskButtonAt(Point pointAX, const Rect& dockFrame) {
+    const xcb_atom_t atom = iconGeometryAtom();
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+    auto current = WindowProbe::rootCardinal(s_, s_.atoms().NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL);
+    // One batch: every client's button rectangle and desktop, then the replies.
+    struct Asked {
+        xcb_window_t window;
+        unsigned geometry, desktop;
+    };
+    std::vector<Asked> asked;
+    // From the server's list: the registry may not have read the newest clients yet.
+    auto list = clients_.stacking();
+    if (!list) return std::nullopt;
+    for (auto window : *list) {
+        const auto* c = clients_.ensure(window);
+        if (!c || c->kind == WindowKind::dock || c->kind == WindowKind::desktop) continue;
+        asked.push_back(
+            {window, xcb_get_property(s_.c(), 0, window, atom, XCB_ATOM_CARDINAL, 0, 4).sequence,
+             xcb_get_property(s_.c(), 0, window, s_.atoms().NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 0, 1)
+                 .sequence});
+    }
+    std::optional<xcb_window_t> found;
+    for (const auto& a : asked) {
+        auto geometry = s_.conn().reply<xcb_get_property_reply_t>(a.geometry);
+        auto desktop = s_.conn().reply<xcb_get_property_reply_t>(a.desktop);
+        if (found) continue; // the remaining replies are still taken in order
+        auto rect = rectOf(geometry.get());
+        // The button must belong to this panel, and a panel lists the current desktop's windows:
+        // another desktop's rectangles are left over from when it was shown.
+        if (!rect || !rect->contains(pointAX) || !dockFrame.contains(pointAX)) continue;
+        if (current && desktop && desktop->format == 32 &&
+            xcb_get_property_value_length(desktop.get()) >= 4) {
+            auto d = *static_cast<const std::uint32_t*>(xcb_get_property_value(desktop.get()));
+            if (d != *current && d != kAllDesktops) continue;
+        }
+        found = a.window;
+    }
+    return found;
+}
+
+std::optional<Rect> X11Windows::iconGeometry(xcb_window_t window) {
+    const xcb_atom_t atom = iconGeometryAtom();
+    if (atom == XCB_ATOM_NONE) return std::nullopt;
+    auto r = s_.conn().reply<xcb_get_property_reply_t>(
+        xcb_get_property(s_.c(), 0, window, atom, XCB_ATOM_CARDINAL, 0, 4).sequence);
+    return rectOf(r.get());
+}
+
 std::optional<ProcessId> X11Windows::elementProcess(ElementRef element) {
-    if (!s_.usable() || element.id == 0 || element.id > 0xFFFFFFFFu) return std::nullopt;
-    WindowFacts f = WindowProbe(s_, static_cast<xcb_window_t>(element.id), probe::pid).collect();
+    auto parts = elementParts(element);
+    if (!s_.usable() || !parts) return std::nullopt;
+    WindowFacts f = WindowProbe(s_, parts->window, probe::pid).collect();
     if (!f.exists) return std::nullopt;
     return f.pid;
 }
 
 std::optional<DockItemInfo> X11Windows::readDockItem(ElementRef element) {
-    if (!s_.usable() || element.id == 0 || element.id > 0xFFFFFFFFu) return std::nullopt;
-    WindowFacts f =
-        WindowProbe(s_, static_cast<xcb_window_t>(element.id), probe::name | probe::frame).collect();
-    if (!f.exists) return std::nullopt;
+    auto parts = elementParts(element);
+    if (!s_.usable() || !parts) return std::nullopt;
+    if (parts->taskClient == XCB_WINDOW_NONE) {
+        WindowFacts f = WindowProbe(s_, parts->window, probe::name | probe::frame).collect();
+        if (!f.exists) return std::nullopt;
+        DockItemInfo info;
+        info.title = f.name;
+        info.frame = f.outer;
+        return info;
+    }
+    // A task button: it lasts as long as the panel and the client it stands for.
+    WindowFacts panel = WindowProbe(s_, parts->window, probe::pid).collect();
+    WindowFacts f = WindowProbe(s_, parts->taskClient, probe::pid | probe::name | probe::wmClass).collect();
+    if (!panel.exists || !f.exists) return std::nullopt;
+    apps_.refresh();
+    auto identity = apps_.identity(f.instance, f.wmClass);
     DockItemInfo info;
-    info.title = f.name;
-    info.frame = f.outer;
+    info.subrole = kApplicationDockItem;
+    info.isApplicationRunning = f.pid.has_value();
+    info.title = identity.name.value_or(f.name);
+    info.url = identity.location;
+    info.frame = iconGeometry(parts->taskClient);
+    info.pid = f.pid;
     return info;
 }
 

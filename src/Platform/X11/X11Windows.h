@@ -5,8 +5,10 @@
 // reports. Writes go out as _NET_MOVERESIZE_WINDOW without waiting; a later read of the same window
 // waits (bounded) until the window manager carried them out, so a position-size-position sequence
 // costs about one window-manager round. Maximized windows are restored first; full-screen windows
-// refuse writes. Elements are the top-level client windows: X11 has no Dock items, so an element
-// reads as a plain item (no subrole) and performs no actions.
+// refuse writes. Elements are the top-level client windows, and the task buttons of panels: a
+// point inside a dock-type window and inside some client's _NET_WM_ICON_GEOMETRY (the button's
+// rectangle, published by the panel) names that button, owned by the panel's process and read as
+// an application's dock item standing for the client's process. Elements perform no actions.
 
 #include "Platform/AccessibilityPort.h"
 #include "Platform/WindowListPort.h"
@@ -98,6 +100,12 @@ private:
     void sendMoveResize(xcb_window_t window, const Rect& target, Size clientSize, std::uint32_t flags,
                         X11Clients::Client* client);
     void deliver(ProcessId pid, std::optional<xcb_window_t> window, AccessibilityNotification name);
+    // The client whose task button in that dock window lies under the point; none when no client
+    // publishes a button there.
+    std::optional<xcb_window_t> taskButtonAt(Point pointAX, const Rect& dockFrame);
+    // The client's _NET_WM_ICON_GEOMETRY; empty when unset or the window is gone.
+    std::optional<Rect> iconGeometry(xcb_window_t window);
+    xcb_atom_t iconGeometryAtom();
 
     X11Session& s_;
     X11Clients& clients_;
@@ -105,6 +113,7 @@ private:
     std::map<AccessibilityObservationId, Observation> observations_;
     std::unordered_map<xcb_window_t, Cached> cache_;
     AccessibilityObservationId nextObservation_ = 1;
+    xcb_atom_t iconGeometryAtom_ = XCB_ATOM_NONE;
     std::vector<Subscription> subscriptions_; // last: they end first
 };
 

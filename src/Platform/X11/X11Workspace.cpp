@@ -334,6 +334,21 @@ std::optional<std::string> X11Workspace::ownApplicationId() {
     return ownApplicationId_;
 }
 
+std::vector<ProcessId> X11Workspace::dockProcessIds() {
+    std::vector<ProcessId> out;
+    if (!s_.usable()) return out;
+    // From the server's list: the registry may not have read the newest clients yet.
+    auto list = WindowProbe::rootWindowList(s_, s_.atoms().NET_CLIENT_LIST);
+    if (!list) return out;
+    for (auto window : *list) {
+        const auto* c = clients_.ensure(window);
+        if (c && c->kind == WindowKind::dock && c->pid != 0 &&
+            std::find(out.begin(), out.end(), c->pid) == out.end())
+            out.push_back(c->pid);
+    }
+    return out;
+}
+
 // ===== notifications =====
 
 WorkspaceObserverId X11Workspace::addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) {

@@ -38,6 +38,7 @@ public:
     bool launchApplication(std::string_view applicationId, LaunchCompletion completion) override;
     ProcessId ownProcessId() override;
     std::optional<std::string> ownApplicationId() override;
+    std::vector<ProcessId> dockProcessIds() override;
     WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) override;
     void removeObserver(WorkspaceObserverId id) override;
 

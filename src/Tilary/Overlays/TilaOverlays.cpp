@@ -43,4 +43,15 @@ EdgeStashController* TilaOverlays::edgeStash() {
     return edgeStash_.get();
 }
 
+DockContextMenuController& TilaOverlays::dockContextMenu() {
+    if (!dockContextMenu_) {
+        dockContextMenu_ = std::make_unique<DockContextMenuController>(
+            *dockMenuServices_.windowService, *dockMenuServices_.desktop,
+            [this](bool create) { return create ? &snapPreview() : snapPreviewIfCreated(); },
+            settingsProvider_, languageProvider_, dockMenuServices_.profilesProvider);
+        created_.notify(TilaOverlayKind::dockContextMenu);
+    }
+    return *dockContextMenu_;
+}
+
 } // namespace tilary

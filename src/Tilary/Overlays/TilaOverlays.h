@@ -10,6 +10,7 @@
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
 #include "Tilary/Overlays/EdgeStashController.h"
+#include "Tilary/Overlays/DockContextMenuController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
 #include "TilaryCore/TilaSettings.h"
@@ -19,7 +20,7 @@
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash, dockContextMenu };
 
 class TilaOverlays {
 public:
@@ -44,11 +45,22 @@ public:
     void setEdgeStashFactory(std::function<std::unique_ptr<EdgeStashController>()> factory) {
         edgeStashFactory_ = std::move(factory);
     }
+    // What the dock menu needs beside the providers; it must be given before the first
+    // dockContextMenu() call, and must outlive this object.
+    struct DockMenuServices {
+        AccessibilityWindowService* windowService = nullptr;
+        const platform::Desktop* desktop = nullptr;
+        DockContextMenuController::ProfilesProvider profilesProvider;
+    };
+    void setDockMenuServices(DockMenuServices services) { dockMenuServices_ = std::move(services); }
+    // Creates the shared preview when it first shows one.
+    DockContextMenuController& dockContextMenu();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
     EdgeStashController* edgeStashIfCreated() { return edgeStash_.get(); }
+    DockContextMenuController* dockContextMenuIfCreated() { return dockContextMenu_.get(); }
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -63,6 +75,8 @@ private:
     std::unique_ptr<DesktopToastController> desktopToast_;
     std::function<std::unique_ptr<EdgeStashController>()> edgeStashFactory_;
     std::unique_ptr<EdgeStashController> edgeStash_;
+    DockMenuServices dockMenuServices_;
+    std::unique_ptr<DockContextMenuController> dockContextMenu_;
 };
 
 } // namespace tilary

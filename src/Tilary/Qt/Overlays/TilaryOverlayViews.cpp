@@ -3,6 +3,7 @@
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
 #include "Tilary/Qt/Overlays/EdgeStashHandlesView.h"
+#include "Tilary/Qt/Overlays/DockContextMenuView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
 #include "Tilary/TilaViewModel.h"
@@ -17,6 +18,7 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
     if (overlays.edgeStashIfCreated()) create(TilaOverlayKind::edgeStash);
+    if (overlays.dockContextMenuIfCreated()) create(TilaOverlayKind::dockContextMenu);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -51,6 +53,11 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         if (edgeStash_ || !overlays.edgeStashIfCreated()) return;
         edgeStash_ = std::make_unique<EdgeStashHandlesView>(*overlays.edgeStashIfCreated());
         edgeStash_->setCompositing(viewModel_.compositingActive());
+        break;
+    case TilaOverlayKind::dockContextMenu:
+        // A menu, not an overlay: it needs no compositing.
+        if (dockContextMenu_ || !overlays.dockContextMenuIfCreated()) return;
+        dockContextMenu_ = std::make_unique<DockContextMenuView>(*overlays.dockContextMenuIfCreated());
         break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());

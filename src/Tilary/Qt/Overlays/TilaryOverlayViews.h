@@ -17,6 +17,7 @@ namespace tilary::qt {
 
 class DesktopToastView;
 class EdgeStashHandlesView;
+class DockContextMenuView;
 class SnapPreviewOverlayView;
 class TopSnapDockView;
 
@@ -33,6 +34,7 @@ public:
     TopSnapDockView* topSnapDock() const { return topSnapDock_.get(); }
     DesktopToastView* desktopToast() const { return desktopToast_.get(); }
     EdgeStashHandlesView* edgeStash() const { return edgeStash_.get(); }
+    DockContextMenuView* dockContextMenu() const { return dockContextMenu_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<TopSnapDockView> topSnapDock_;
     std::unique_ptr<DesktopToastView> desktopToast_;
     std::unique_ptr<EdgeStashHandlesView> edgeStash_;
+    std::unique_ptr<DockContextMenuView> dockContextMenu_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;
