@@ -222,6 +222,8 @@ public:
     // The overlay controllers; each is created when first asked for.
     TilaOverlays& overlays() { return *overlays_; }
     std::optional<ProcessId> lastExternalPID() const { return lastExternalPID_; }
+    // The running applications (the studio's rule form offers them).
+    platform::WorkspacePort& workspace() { return desktop_.workspace; }
     kel::KelPermissionPromptLedger& permissionPromptLedger() { return permissionPromptLedger_; }
     // Shortcuts the desktop refused at start, in table order.
     const std::vector<kel::KelHotkeyDescriptor>& refusedShortcuts() const { return refusedShortcuts_; }

@@ -1,0 +1,83 @@
+#include "Tilary/Studio/AutoRuleFormState.h"
+
+#include "KelKit/Localization/KelCodePoints.h"
+#include "Tilary/TilaViewModel.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tilary {
+
+namespace {
+
+std::string sortKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    while (!name.empty()) {
+        const auto [cp, length] = kel::codepoints::decodeFirst(name);
+        kel::codepoints::appendLowercased(key, cp);
+        name.remove_prefix(length);
+    }
+    return key;
+}
+
+} // namespace
+
+std::vector<RuleCandidate>
+AutoRuleFormState::candidateApplications(const std::vector<platform::RunningApplicationInfo>& running,
+                                         std::string_view ownBundleID) {
+    struct Keyed {
+        std::string key;
+        RuleCandidate candidate;
+    };
+    std::vector<Keyed> keyed;
+    std::unordered_set<std::string> seen;
+    for (const auto& app : running) {
+        if (app.activationPolicy != platform::ActivationPolicy::regular) continue;
+        if (!app.applicationId || app.applicationId->empty()) continue;
+        const std::string& id = *app.applicationId;
+        if (id == ownBundleID) continue;
+        if (!seen.insert(id).second) continue;
+        std::string name = app.localizedName && !app.localizedName->empty() ? *app.localizedName : id;
+        keyed.push_back({sortKey(name), {id, std::move(name)}});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::vector<RuleCandidate> out;
+    out.reserve(keyed.size());
+    for (auto& k : keyed)
+        out.push_back(std::move(k.candidate));
+    return out;
+}
+
+std::vector<RuleCandidate> AutoRuleFormState::candidateApplications(TilaViewModel& viewModel) {
+    auto& workspace = viewModel.workspace();
+    std::string own = workspace.ownApplicationId().value_or("");
+    if (own.empty()) own = std::string(TilaViewModel::fallbackBundleID);
+    return candidateApplications(workspace.runningApplications(), own);
+}
+
+bool AutoRuleFormState::showsDisplayPicker(const TilaViewModel& viewModel) {
+    return viewModel.displays().size() >= 2;
+}
+
+std::vector<RuleDisplayChoice> AutoRuleFormState::displayChoices(const TilaViewModel& viewModel) {
+    std::vector<RuleDisplayChoice> out;
+    const auto& displays = viewModel.displays();
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        out.push_back({static_cast<int>(i), displays[i].name});
+    return out;
+}
+
+bool AutoRuleFormState::addRule(TilaViewModel& viewModel) const {
+    if (!canAddRule()) return false;
+    const auto candidates = candidateApplications(viewModel);
+    const auto it = std::find_if(candidates.begin(), candidates.end(), [this](const RuleCandidate& c) {
+        return c.bundleID == selectedRunningBundleID;
+    });
+    if (it == candidates.end()) return false;
+    viewModel.addOrUpdateAutoRule(it->bundleID, it->name, selectedPreset, selectedDisplayIndex);
+    return true;
+}
+
+} // namespace tilary
