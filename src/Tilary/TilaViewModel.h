@@ -210,6 +210,8 @@ public:
     // ===== Owned services and other state =====
     const kel::KelAppVersion& appVersion() const { return appVersion_; }
     kel::KelAppLogger& logger() { return logger_; }
+    // The desktop's ports (the studio opens the feedback form through its system port).
+    const platform::Desktop& desktop() const { return desktop_; }
     AccessibilityWindowService& windowService() { return windowService_; }
     WorkspaceOrchestrator& orchestrator() { return orchestrator_; }
     MenuBarOrganizerService& menuBarOrganizer() { return menuBarOrganizer_; }
@@ -222,8 +224,6 @@ public:
     // The overlay controllers; each is created when first asked for.
     TilaOverlays& overlays() { return *overlays_; }
     std::optional<ProcessId> lastExternalPID() const { return lastExternalPID_; }
-    // The running applications (the studio's rule form offers them).
-    platform::WorkspacePort& workspace() { return desktop_.workspace; }
     kel::KelPermissionPromptLedger& permissionPromptLedger() { return permissionPromptLedger_; }
     // Shortcuts the desktop refused at start, in table order.
     const std::vector<kel::KelHotkeyDescriptor>& refusedShortcuts() const { return refusedShortcuts_; }

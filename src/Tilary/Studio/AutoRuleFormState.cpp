@@ -50,8 +50,8 @@ AutoRuleFormState::candidateApplications(const std::vector<platform::RunningAppl
     return out;
 }
 
-std::vector<RuleCandidate> AutoRuleFormState::candidateApplications(TilaViewModel& viewModel) {
-    auto& workspace = viewModel.workspace();
+std::vector<RuleCandidate> AutoRuleFormState::candidateApplications(const TilaViewModel& viewModel) {
+    auto& workspace = viewModel.desktop().workspace;
     std::string own = workspace.ownApplicationId().value_or("");
     if (own.empty()) own = std::string(TilaViewModel::fallbackBundleID);
     return candidateApplications(workspace.runningApplications(), own);

@@ -40,7 +40,7 @@ public:
     candidateApplications(const std::vector<platform::RunningApplicationInfo>& running,
                           std::string_view ownBundleID);
     // The same for the applications running now.
-    static std::vector<RuleCandidate> candidateApplications(TilaViewModel& viewModel);
+    static std::vector<RuleCandidate> candidateApplications(const TilaViewModel& viewModel);
 
     // The display picker is offered with two displays or more.
     static bool showsDisplayPicker(const TilaViewModel& viewModel);
