@@ -280,7 +280,7 @@ void RulesTabView::rebuildRuleRows() {
         names->addWidget(TabStyle::label(row.detail, Role::muted, line));
         h->addLayout(names);
         h->addStretch();
-        h->addWidget(TabStyle::label(row.presetTitle, Role::capsule, line));
+        h->addWidget(TabStyle::label(row.presetTitle, Role::capsule, line), 0, Qt::AlignVCenter);
         auto* remove = new TabIconButton("trash", TabStyle::color(kel::KelGlassTokens::danger), line);
         remove->setObjectName("autoRuleDelete_" + key);
         remove->setToolTip(TabStyle::text(viewModel_.t("Delete", "Sil")));

@@ -262,7 +262,7 @@ void SettingsTabView::rebuildExcluded() {
     shownExcluded_ = viewModel_.settings().excludedBundleIDs;
     excludedCard_->setVisible(!shownExcluded_.empty());
     for (const auto& bundleID : shownExcluded_) {
-        auto* row = new QWidget;
+        auto* row = new QWidget(excludedRows_->parentWidget());
         row->setObjectName("excludedRow_" + TabStyle::text(bundleID));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);

@@ -32,7 +32,7 @@ void TabLayoutCardButton::setCard(SmartTileLayoutCard card) {
 }
 
 QSize TabLayoutCardButton::sizeHint() const {
-    return {200, static_cast<int>(2 * padding + glyphSize + 48)};
+    return {200, static_cast<int>(2 * padding + glyphSize + 62)};
 }
 
 void TabLayoutCardButton::paintEvent(QPaintEvent*) {

@@ -114,6 +114,8 @@ QVBoxLayout* TabStyle::pageColumn(QWidget* content) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(16);
+    // The scroll area sizes the content from its minimum: make that the cards' full height.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     return column;
 }
 
