@@ -10,13 +10,48 @@ namespace tilary {
 
 namespace {
 
-std::string sortKey(std::string_view name) {
-    std::string key;
-    key.reserve(name.size());
+// Latin letters with accents sort with their base letter (as a reader of any of our languages
+// expects: "Ölçer" beside "Orkestra", not after "Zeta"); the accent only breaks ties.
+std::string_view baseLetter(char32_t cp) {
+    struct Fold {
+        std::u32string_view letters;
+        std::string_view base;
+    };
+    static constexpr Fold folds[] = {
+        {U"àáâãäåāăą", "a"},  {U"çćĉċč", "c"}, {U"ďđ", "d"},        {U"èéêëēĕėęě", "e"}, {U"ĝğġģ", "g"},
+        {U"ìíîïĩīĭįı", "i"},  {U"ñńņňŉ", "n"}, {U"òóôõöøōŏő", "o"}, {U"śŝşšș", "s"},     {U"ţťŧț", "t"},
+        {U"ùúûüũūŭůűų", "u"}, {U"ýÿŷ", "y"},   {U"źżž", "z"},       {U"ß", "ss"},
+    };
+    for (const auto& f : folds)
+        if (f.letters.find(cp) != std::u32string_view::npos) return f.base;
+    return {};
+}
+
+struct SortKey {
+    std::string primary;   // lower case, accents folded, combining marks dropped
+    std::string secondary; // lower case
+    friend bool operator<(const SortKey& a, const SortKey& b) {
+        return a.primary != b.primary ? a.primary < b.primary : a.secondary < b.secondary;
+    }
+};
+
+SortKey sortKey(std::string_view name) {
+    SortKey key;
     while (!name.empty()) {
         const auto [cp, length] = kel::codepoints::decodeFirst(name);
-        kel::codepoints::appendLowercased(key, cp);
         name.remove_prefix(length);
+        std::string lower;
+        kel::codepoints::appendLowercased(lower, cp);
+        key.secondary += lower;
+        for (std::string_view rest = lower; !rest.empty();) {
+            const auto [c, n] = kel::codepoints::decodeFirst(rest);
+            rest.remove_prefix(n);
+            if (kel::codepoints::isMark(c)) continue;
+            if (const auto base = baseLetter(c); !base.empty())
+                key.primary += base;
+            else
+                kel::codepoints::appendUtf8(key.primary, c);
+        }
     }
     return key;
 }
@@ -27,7 +62,7 @@ std::vector<RuleCandidate>
 AutoRuleFormState::candidateApplications(const std::vector<platform::RunningApplicationInfo>& running,
                                          std::string_view ownBundleID) {
     struct Keyed {
-        std::string key;
+        SortKey key;
         RuleCandidate candidate;
     };
     std::vector<Keyed> keyed;

@@ -94,6 +94,32 @@ TEST_F(RulesTabTest, OneDisplayHidesTheDisplayPickerAndRulesGoToTheFirstDisplay)
     EXPECT_EQ(ruleFor("org.example.editor")->preset, WindowSnapPreset::rightHalf);
 }
 
+TEST_F(RulesTabTest, TheLastChosenDisplayStaysWhenTheSecondDisplayGoesAway) {
+    addSecondDisplay();
+    auto& m = start();
+    RulesTabView tab(m);
+    choose(find<QComboBox>(tab, "ruleDisplayPicker"), "External");
+    sim.setDisplays(
+        {{.frame = {0, 0, 1440, 900}, .visibleFrame = {0, 25, 1440, 875}, .number = 1, .name = "Built-in"}});
+    m.reloadState();
+    EXPECT_TRUE(find<QComboBox>(tab, "ruleDisplayPicker")->isHidden());
+    choose(find<QComboBox>(tab, "ruleAppPicker"), "Editor");
+    find<QAbstractButton>(tab, "addRuleButton")->click();
+    ASSERT_NE(ruleFor("org.example.editor"), nullptr);
+    EXPECT_EQ(ruleFor("org.example.editor")->displayIndex, 1);
+}
+
+TEST_F(RulesTabTest, RunAllNowAppliesTheEnabledRulesToRunningApps) {
+    auto& m = start();
+    m.addOrUpdateAutoRule("org.example.mail", "Mail", WindowSnapPreset::leftHalf, 0);
+    RulesTabView tab(m);
+    find<QAbstractButton>(tab, "runAllRulesButton")->click();
+    loop.advance(1);
+    EXPECT_EQ(frame(mail), kLeftHalf);
+    ASSERT_TRUE(lastToast());
+    EXPECT_TRUE(lastToast()->message.starts_with("Applied auto-rules to ")) << lastToast()->message;
+}
+
 TEST_F(RulesTabTest, RowSwitchTogglesAndTrashDeletesTheRule) {
     auto& m = start();
     m.addOrUpdateAutoRule("org.example.mail", "Mail", WindowSnapPreset::maximize, 0);
