@@ -177,7 +177,9 @@ void RulesTabView::onChange(TilaPublishedField field) {
         refreshDisplayPicker();
         break;
     case TilaPublishedField::windows:
-        refreshAppPicker();
+        // Listing the running applications costs server round trips: a hidden tab waits for its
+        // picker to open.
+        if (isVisible()) refreshAppPicker();
         break;
     default:
         break;

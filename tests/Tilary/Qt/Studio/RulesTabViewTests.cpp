@@ -6,6 +6,7 @@
 #include "Tilary/Qt/Studio/TabSwitch.h"
 
 #include <QComboBox>
+#include <memory>
 
 using namespace tilary;
 using namespace tilary::test;
@@ -47,7 +48,8 @@ protected:
 TEST_F(RulesTabTest, TheRuleFormAddsTheRuleWithTheChosenPresetAndDisplayAndItSurvivesARestart) {
     addSecondDisplay();
     auto& m = start();
-    RulesTabView tab(m);
+    auto owned = std::make_unique<RulesTabView>(m);
+    auto& tab = *owned;
     auto* add = find<QAbstractButton>(tab, "addRuleButton");
     EXPECT_FALSE(add->isEnabled()) << "nothing chosen yet";
     auto* apps = find<QComboBox>(tab, "ruleAppPicker");
@@ -76,6 +78,7 @@ TEST_F(RulesTabTest, TheRuleFormAddsTheRuleWithTheChosenPresetAndDisplayAndItSur
     EXPECT_EQ(tab.form().selectedRunningBundleID, "org.example.mail") << "the form keeps its values";
 
     const auto stored = *rule;
+    owned.reset(); // the tab lets go of the view model before it goes
     vm.reset();
     auto& again = start();
     ASSERT_NE(ruleFor("org.example.mail"), nullptr);

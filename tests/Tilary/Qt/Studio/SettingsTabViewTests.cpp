@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QSlider>
+#include <memory>
 
 using namespace tilary;
 using namespace tilary::test;
@@ -21,7 +22,8 @@ class SettingsTabTest : public ViewModelTest {};
 
 TEST_F(SettingsTabTest, GapSliderWritesFourteenWhenMovedToFourteenAndItSurvivesARestart) {
     auto& m = start();
-    SettingsTabView tab(m);
+    auto owned = std::make_unique<SettingsTabView>(m);
+    auto& tab = *owned;
     auto* gap = find<QSlider>(tab, "innerGapSlider");
     EXPECT_EQ(gap->maximum(), 24);
     gap->setValue(14);
@@ -37,6 +39,7 @@ TEST_F(SettingsTabTest, GapSliderWritesFourteenWhenMovedToFourteenAndItSurvivesA
     margin->setValue(32);
     EXPECT_EQ(m.settings().outerPadding, 32);
 
+    owned.reset(); // the tab lets go of the view model before it goes
     vm.reset();
     auto& again = start();
     EXPECT_EQ(again.settings().innerGap, 12);

@@ -5,6 +5,7 @@
 #include "Tilary/Qt/Studio/WorkspacesTabView.h"
 
 #include <QLineEdit>
+#include <memory>
 
 using namespace tilary;
 using namespace tilary::test;
@@ -32,7 +33,8 @@ protected:
 
 TEST_F(WorkspacesTabTest, CaptureWithANameAddsAProfileCardAndEmptiesTheField) {
     auto& m = start();
-    WorkspacesTabView tab(m);
+    auto owned = std::make_unique<WorkspacesTabView>(m);
+    auto& tab = *owned;
     const auto count = m.profiles().size();
     auto* field = find<QLineEdit>(tab, "workspaceNameField");
     EXPECT_EQ(field->placeholderText(), "Workspace name (e.g. Deep Work)");
@@ -52,6 +54,7 @@ TEST_F(WorkspacesTabTest, CaptureWithANameAddsAProfileCardAndEmptiesTheField) {
     EXPECT_EQ(find<QLabel>(tab, "profileName_" + n)->text(), "Deep Work");
     EXPECT_EQ(find<QLabel>(tab, "profileApps_" + n)->text(), "Editor · Mail");
 
+    owned.reset(); // the tab lets go of the view model before it goes
     vm.reset();
     auto& again = start();
     EXPECT_EQ(again.profiles().size(), count + 1);
