@@ -220,6 +220,8 @@ public:
     // ===== Owned services and other state =====
     const kel::KelAppVersion& appVersion() const { return appVersion_; }
     kel::KelAppLogger& logger() { return logger_; }
+    // The desktop's ports (the studio opens the feedback form through its system port).
+    const platform::Desktop& desktop() const { return desktop_; }
     AccessibilityWindowService& windowService() { return windowService_; }
     WorkspaceOrchestrator& orchestrator() { return orchestrator_; }
     MenuBarOrganizerService& menuBarOrganizer() { return menuBarOrganizer_; }
