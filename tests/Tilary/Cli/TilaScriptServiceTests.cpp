@@ -51,6 +51,7 @@ protected:
         return std::get<TilaScriptFailure>(answers[0]);
     }
     std::string stateFileText() const {
+        vm->orchestrator().flushSaves(); // the store writes on its own thread
         std::ifstream in(tmp / "store" / "tilary-store.json");
         std::stringstream s;
         s << in.rdbuf();
