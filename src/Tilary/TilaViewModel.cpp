@@ -138,8 +138,8 @@ void TilaViewModel::setupInteractiveOverlays() {
     // whenever it comes into being, whoever asked for it first (a drag or a view).
     auto languageNow = lifetime_.guard([this] { return std::optional(language_); });
     auto languageProvider = [languageNow] { return languageNow().value_or(kel::KelLanguage::current()); };
-    overlays_ =
-        std::make_unique<TilaOverlays>(lifetime_.guard([this] { return settings_; }), languageProvider);
+    overlays_ = std::make_unique<TilaOverlays>(
+        desktop_, windowService_, lifetime_.guard([this] { return settings_; }), languageProvider);
     overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
         if (kind != TilaOverlayKind::topSnapZones) return;
         overlays_->topSnapZones().onCommitZoneRect =
@@ -148,6 +148,22 @@ void TilaViewModel::setupInteractiveOverlays() {
                     snapWindowPID(front->pid, frameAX, label);
             });
     }));
+
+    // The title-bar pill exists from the start, whatever the settings say; they decide whether it runs.
+    auto& badge = overlays_->titlebarBadge();
+    badge.onSnapPreset = lifetime_.guard(
+        [this](ProcessId pid, WindowSnapPreset preset) { snapWindowPID(pid, preset, std::nullopt); });
+    badge.onSnapCustomRect =
+        lifetime_.guard([this](ProcessId pid, const Rect& frameAX, const std::string& label) {
+            snapWindowPID(pid, frameAX, label);
+        });
+    badge.onUndo = lifetime_.guard([this] { undoLastSnap(); });
+    badge.onPinAutoRule =
+        lifetime_.guard([this](const std::string& bundleID, const std::string& name,
+                               WindowSnapPreset preset) { addOrUpdateAutoRule(bundleID, name, preset, 0); });
+    badge.onExcludeApp = lifetime_.guard(
+        [this](const std::string& bundleID, const std::string& name) { excludeAppFromTila(bundleID, name); });
+    if (settings_.enableWindowTitlebarBadge) badge.restart();
 
     // Of the other controllers of this step only the display topology service exists so far; the
     // rest are absent and their commands act accordingly.
@@ -261,6 +277,8 @@ void TilaViewModel::startPermissionAndAppObservers() {
             desktop_.loop.post(lifetime_.guard([this, pid = app.pid] { lastExternalPID_ = pid; }));
         }));
     // Runs for the life of the view model: it notices a revocation as well as a grant.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated(); badge && settings_.enableWindowTitlebarBadge)
+        badge->restart();
     permissionPollTimer_ = desktop_.loop.every(permissionPollInterval, lifetime_.guard([this] {
         desktop_.loop.post(lifetime_.guard([this] { checkAccessibilityLive(); }));
     }));
@@ -328,7 +346,9 @@ void TilaViewModel::checkAccessibilityLive() {
     if (!granted) return;
     logger_.info("Accessibility permission granted live — overlays & Dock menu active", "permission");
     reloadState();
-    // The badge and the Dock menu would be restarted here; neither exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated(); badge && settings_.enableWindowTitlebarBadge)
+        badge->restart();
+    // The Dock menu would be restarted here; it does not exist yet.
     showToast(
         t("Accessibility granted — Tilary is active!", "Erişilebilirlik izni onaylandı — Tilary aktif!"),
         false);

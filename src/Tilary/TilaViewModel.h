@@ -6,7 +6,7 @@
 // change observer is told that one of them changed. Main loop only.
 //
 // The overlay controllers hang off one aggregate (overlays()), created on first use. Controllers
-// that have no implementation yet (title-bar badge, Dock menu, edge stash, window switcher, radial
+// that have no implementation yet (Dock menu, edge stash, window switcher, radial
 // wheel, quick glass bar) are absent, and every command treats them the way it treats an absent
 // controller.
 

@@ -32,8 +32,17 @@ bool TilaViewModel::permissionGate() {
 
 // The bracket keeps the title-bar badge from chasing windows this application moves. Without a
 // badge controller there is nothing to close or to pause.
-void TilaViewModel::beginExternalTransition() {}
-void TilaViewModel::endExternalTransition() {}
+void TilaViewModel::beginExternalTransition() {
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->observer().beginExternalTransition();
+    }
+}
+
+void TilaViewModel::endExternalTransition() {
+    if (auto* badge = overlays_->titlebarBadgeIfCreated())
+        badge->observer().endExternalTransition(externalTransitionEndDelay);
+}
 
 bool TilaViewModel::isTilaryFrontmost() {
     const auto front = desktop_.workspace.frontmostApplication();
@@ -249,32 +258,40 @@ void TilaViewModel::undoLastSnap() {
 }
 
 void TilaViewModel::toggleRadialWheel() {
-    // Neither the badge (whose popover would close first) nor the wheel exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->hideBadgeImmediately();
+    }
+    // The wheel does not exist yet.
 }
 
 void TilaViewModel::toggleWindowSwitcher() {
-    // Neither the badge (whose popover would close first) nor the switcher exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->hideBadgeImmediately();
+    }
+    // The switcher does not exist yet.
 }
 
 // ===== Workspaces =====
 
 void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
     desktop_.loop.post(lifetime_.guard([this, profile] {
-        orchestrator_.applyProfile(
-            profile, windowService_, desktop_, lifetime_.guard([this, name = profile.name](int count) {
-                reloadState();
-                if (count < 1) {
-                    showToast(t("Check Accessibility permission or running apps",
-                                "Erişilebilirlik iznini veya açık uygulamaları "
-                                "kontrol edin"),
-                              true);
-                    return;
-                }
-                const std::string n = std::to_string(count);
-                showToast(t("Applied '" + name + "' to " + n + " window(s)",
-                            "'" + name + "' " + n + " pencereye uygulandı"),
-                          false);
-            }));
+        orchestrator_.applyProfile(profile, windowService_, desktop_,
+                                   lifetime_.guard([this, name = profile.name](int count) {
+                                       reloadState();
+                                       if (count < 1) {
+                                           showToast(t("Check Accessibility permission or running apps",
+                                                       "Erişilebilirlik iznini veya açık uygulamaları "
+                                                       "kontrol edin"),
+                                                     true);
+                                           return;
+                                       }
+                                       const std::string n = std::to_string(count);
+                                       showToast(t("Applied '" + name + "' to " + n + " window(s)",
+                                                   "'" + name + "' " + n + " pencereye uygulandı"),
+                                                 false);
+                                   }));
     }));
 }
 
@@ -367,7 +384,8 @@ void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::s
             s.excludedBundleIDs.end())
             s.excludedBundleIDs.push_back(bundleID);
     });
-    showToast(t("Hidden Tilary badge on " + applicationName, applicationName + " uygulamasında yerleşim ikonu gizlendi"),
+    showToast(t("Hidden Tilary badge on " + applicationName,
+                applicationName + " uygulamasında yerleşim ikonu gizlendi"),
               false);
 }
 
@@ -398,7 +416,13 @@ void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
             if (auto* dock = overlays_->topSnapZonesIfCreated()) dock->hide();
         }
     }
-    // The badge and the Dock menu would be restarted or stopped here; neither exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        if (copy.enableWindowTitlebarBadge)
+            badge->restart();
+        else
+            badge->stop();
+    }
+    // The Dock menu would be started or stopped here; it does not exist yet.
 }
 
 void TilaViewModel::toggleMenuBarCollapsed() {

@@ -7,18 +7,22 @@
 
 #include "KelKit/KelLanguage.h"
 #include "Platform/CallbackList.h"
+#include "Platform/Desktop.h"
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
+#include "Tilary/Overlays/WindowTitlebarBadgeController.h"
+#include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaSettings.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, titlebarBadge };
 
 class TilaOverlays {
 public:
@@ -28,6 +32,10 @@ public:
 
     // The providers give the current settings and language to the controllers that read them.
     TilaOverlays(SettingsProvider settingsProvider, LanguageProvider languageProvider);
+    // Controllers that watch or move windows need the desktop and the window service; both must
+    // outlive this object.
+    TilaOverlays(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                 SettingsProvider settingsProvider, LanguageProvider languageProvider);
     ~TilaOverlays();
     TilaOverlays(const TilaOverlays&) = delete;
     TilaOverlays& operator=(const TilaOverlays&) = delete;
@@ -37,10 +45,13 @@ public:
     // Creates the shared preview first when needed.
     TopSnapZonesController& topSnapZones();
     DesktopToastController& desktopToast();
+    // Needs the desktop constructor. It makes the shared preview when it first shows one.
+    WindowTitlebarBadgeController& titlebarBadge();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
+    WindowTitlebarBadgeController* titlebarBadgeIfCreated() { return titlebarBadge_.get(); }
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -48,11 +59,14 @@ public:
 private:
     SettingsProvider settingsProvider_;
     LanguageProvider languageProvider_;
+    std::optional<platform::Desktop> desktop_;
+    AccessibilityWindowService* windowService_ = nullptr;
     platform::CallbackList<TilaOverlayKind> created_;
     // The preview first: the controllers that show it die before it.
     std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
     std::unique_ptr<TopSnapZonesController> topSnapZones_;
     std::unique_ptr<DesktopToastController> desktopToast_;
+    std::unique_ptr<WindowTitlebarBadgeController> titlebarBadge_;
 };
 
 } // namespace tilary
