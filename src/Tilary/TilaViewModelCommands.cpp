@@ -277,21 +277,21 @@ void TilaViewModel::toggleWindowSwitcher() {
 
 void TilaViewModel::applyProfile(const WorkspaceProfile& profile) {
     desktop_.loop.post(lifetime_.guard([this, profile] {
-        orchestrator_.applyProfile(profile, windowService_, desktop_,
-                                   lifetime_.guard([this, name = profile.name](int count) {
-                                       reloadState();
-                                       if (count < 1) {
-                                           showToast(t("Check Accessibility permission or running apps",
-                                                       "Erişilebilirlik iznini veya açık uygulamaları "
-                                                       "kontrol edin"),
-                                                     true);
-                                           return;
-                                       }
-                                       const std::string n = std::to_string(count);
-                                       showToast(t("Applied '" + name + "' to " + n + " window(s)",
-                                                   "'" + name + "' " + n + " pencereye uygulandı"),
-                                                 false);
-                                   }));
+        orchestrator_.applyProfile(
+            profile, windowService_, desktop_, lifetime_.guard([this, name = profile.name](int count) {
+                reloadState();
+                if (count < 1) {
+                    showToast(t("Check Accessibility permission or running apps",
+                                "Erişilebilirlik iznini veya açık uygulamaları "
+                                "kontrol edin"),
+                              true);
+                    return;
+                }
+                const std::string n = std::to_string(count);
+                showToast(t("Applied '" + name + "' to " + n + " window(s)",
+                            "'" + name + "' " + n + " pencereye uygulandı"),
+                          false);
+            }));
     }));
 }
 
@@ -384,8 +384,7 @@ void TilaViewModel::excludeAppFromTila(const std::string& bundleID, const std::s
             s.excludedBundleIDs.end())
             s.excludedBundleIDs.push_back(bundleID);
     });
-    showToast(t("Hidden Tilary badge on " + applicationName,
-                applicationName + " uygulamasında yerleşim ikonu gizlendi"),
+    showToast(t("Hidden Tilary badge on " + applicationName, applicationName + " uygulamasında yerleşim ikonu gizlendi"),
               false);
 }
 
