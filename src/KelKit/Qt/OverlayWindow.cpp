@@ -46,6 +46,11 @@ void OverlayWindow::releaseIfHidden() {
     destroy();
 }
 
+void OverlayWindow::setTakesClicks(bool takesClicks) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, !takesClicks);
+    setWindowFlag(Qt::WindowTransparentForInput, !takesClicks);
+}
+
 void OverlayWindow::setCompositing(bool compositing) {
     if (compositing == compositing_) return;
     compositing_ = compositing;

@@ -38,6 +38,10 @@ public:
     void setCompositing(bool compositing);
     bool isCompositing() const { return compositing_; }
 
+    // Lets the overlay take pointer input (clicks, hover) while it still never takes the focus, for
+    // small controls drawn over other windows. Call before the first show.
+    void setTakesClicks(bool takesClicks);
+
     // The width of the default outline's ring, in logical pixels.
     static constexpr int defaultOutlineWidth = 3;
 

@@ -44,6 +44,23 @@ TEST(OverlayWindowTests, NeverTakesInputOrFocusAndBypassesTheWindowManager) {
     EXPECT_EQ(overlay.focusPolicy(), Qt::NoFocus);
 }
 
+TEST(OverlayWindowTests, TakingClicksKeepsItUnfocusableAndOutsideTheWindowManager) {
+    PlainOverlay overlay;
+    overlay.setTakesClicks(true);
+    const Qt::WindowFlags flags = overlay.windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (const auto flag :
+         {Qt::X11BypassWindowManagerHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+        EXPECT_TRUE(flags.testFlag(flag)) << std::hex << flag;
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_X11DoNotAcceptFocus));
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(overlay.focusPolicy(), Qt::NoFocus);
+    overlay.setTakesClicks(false);
+    EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
 TEST(OverlayWindowTests, PlacedAtRootCoordinates) {
     PlainOverlay overlay;
     ASSERT_EQ(overlay.devicePixelRatioF(), 1.0);

@@ -3,6 +3,8 @@
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
+#include "Tilary/Qt/Overlays/TitlebarBadgePillView.h"
+#include "Tilary/Qt/Overlays/TitlebarLayoutPopoverView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
 #include "Tilary/TilaViewModel.h"
 
@@ -15,6 +17,7 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.snapPreviewIfCreated()) create(TilaOverlayKind::snapPreview);
     if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
+    if (overlays.titlebarBadgeIfCreated()) create(TilaOverlayKind::titlebarBadge);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -45,13 +48,19 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
         made = desktopToast_.get();
         break;
+    case TilaOverlayKind::titlebarBadge:
+        if (titlebarBadgePill_ || !overlays.titlebarBadgeIfCreated()) return;
+        titlebarBadgePill_ = std::make_unique<TitlebarBadgePillView>(*overlays.titlebarBadgeIfCreated());
+        titlebarPopover_ = std::make_unique<TitlebarLayoutPopoverView>(*overlays.titlebarBadgeIfCreated());
+        made = titlebarBadgePill_.get();
+        break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());
 }
 
 void TilaryOverlayViews::setCompositing(bool compositing) {
     for (kel::qt::OverlayWindow* view : std::initializer_list<kel::qt::OverlayWindow*>{
-             snapPreview_.get(), topSnapDock_.get(), desktopToast_.get()})
+             snapPreview_.get(), topSnapDock_.get(), desktopToast_.get(), titlebarBadgePill_.get()})
         if (view) view->setCompositing(compositing);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The overlay views of the application, one per overlay controller. A view is created when the
 // view model's overlay aggregate creates its controller (so nothing is built before first use),
-// and every view follows the compositor starting and stopping. The views only draw; none of them
-// calls into a controller.
+// and every view follows the compositor starting and stopping. The views only draw, except the
+// title-bar pill and its popover, which hand the pointer and keys to their controller.
 
 #include "Platform/Subscription.h"
 
@@ -17,6 +17,8 @@ namespace tilary::qt {
 
 class DesktopToastView;
 class SnapPreviewOverlayView;
+class TitlebarBadgePillView;
+class TitlebarLayoutPopoverView;
 class TopSnapDockView;
 
 class TilaryOverlayViews {
@@ -31,6 +33,8 @@ public:
     SnapPreviewOverlayView* snapPreview() const { return snapPreview_.get(); }
     TopSnapDockView* topSnapDock() const { return topSnapDock_.get(); }
     DesktopToastView* desktopToast() const { return desktopToast_.get(); }
+    TitlebarBadgePillView* titlebarBadgePill() const { return titlebarBadgePill_.get(); }
+    TitlebarLayoutPopoverView* titlebarPopover() const { return titlebarPopover_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -40,6 +44,8 @@ private:
     std::unique_ptr<SnapPreviewOverlayView> snapPreview_;
     std::unique_ptr<TopSnapDockView> topSnapDock_;
     std::unique_ptr<DesktopToastView> desktopToast_;
+    std::unique_ptr<TitlebarBadgePillView> titlebarBadgePill_;
+    std::unique_ptr<TitlebarLayoutPopoverView> titlebarPopover_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;
