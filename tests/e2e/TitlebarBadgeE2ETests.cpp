@@ -252,6 +252,15 @@ TEST_F(TitlebarBadgeE2ETest, ClickingThePillOpensThePopoverAndItsChoicesMoveTheT
         << "the terminal lost its place as the active window\n"
         << x_->windows.describe();
 
+    // A click in the terminal closes it too, and the terminal stays the active window.
+    panel = openPopover();
+    ASSERT_TRUE(panel);
+    const Rect termFrame = *x_->windows.outerFrame(term);
+    x_->input.click(static_cast<int>(termFrame.maxX() - 40), static_cast<int>(termFrame.maxY() - 40));
+    EXPECT_TRUE(x_->waitFor([&] { return !popover(); }, 5s)) << "a click elsewhere left it open\n"
+                                                             << x_->windows.describe();
+    EXPECT_TRUE(x_->waitFor([&] { return x_->windows.activeWindow() == term; }, 5s));
+
     // "Right Half" (the second mini preset).
     const auto layout = TitlebarPopoverLayout::make(1);
     panel = openPopover();
