@@ -252,6 +252,17 @@ TEST_F(TitlebarBadgeE2ETest, ClickingThePillOpensThePopoverAndItsChoicesMoveTheT
         << "the terminal lost its place as the active window\n"
         << x_->windows.describe();
 
+    // A second click on the pill closes it; the pill itself never takes the focus.
+    panel = openPopover();
+    ASSERT_TRUE(panel);
+    const auto pillNow = pill();
+    ASSERT_TRUE(pillNow) << x_->windows.describe() << tilary_->output();
+    x_->input.click(static_cast<int>(pillNow->geometry.midX()), static_cast<int>(pillNow->geometry.midY()));
+    EXPECT_TRUE(x_->waitFor([&] { return !popover(); }, 5s)) << x_->windows.describe();
+    EXPECT_TRUE(x_->waitFor([&] { return x_->windows.activeWindow() == term; }, 5s))
+        << x_->windows.describe();
+    EXPECT_NE(x_->windows.inputFocus(), pillNow->id);
+
     // A click in the terminal closes it too, and the terminal stays the active window.
     panel = openPopover();
     ASSERT_TRUE(panel);
@@ -286,8 +297,9 @@ TEST_F(TitlebarBadgeE2ETest, ClickingThePillOpensThePopoverAndItsChoicesMoveTheT
     const Rect second = layout.cellRect({1, 1});
     x_->input.motion(static_cast<int>(panel->geometry.x + second.midX()),
                      static_cast<int>(panel->geometry.y + second.midY()));
-    EXPECT_TRUE(x_->waitFor([&] { return overlayAt(painted); }, 5s)) << "no preview of two by two cells\n"
-                                                                     << x_->windows.describe();
+    EXPECT_TRUE(x_->waitFor([&] { return overlayAt(painted); }, 5s))
+        << "no preview of two by two cells (popover " << (popover() ? "open" : "closed") << ")\n"
+        << tilary_->output() << x_->windows.describe();
     screenshot("grid-painted");
     clickInPopover(*panel, second);
     ASSERT_TRUE(landsOn(term, painted)) << logText();

@@ -200,6 +200,9 @@ void WindowTitlebarBadgeController::hideBadgeImmediately() {
 }
 
 void WindowTitlebarBadgeController::badgeClicked() {
+    // A click that reaches a pill already hidden (motion began as it was made) opens nothing: the
+    // popover would hang from a pill that is not there.
+    if (!state_.badgeVisible && !state_.isPopoverOpen) return;
     if (state_.isPopoverOpen)
         closePopover();
     else

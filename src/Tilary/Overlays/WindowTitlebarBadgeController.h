@@ -152,7 +152,7 @@ public:
     void popoverClose();
 
     // --- input from the views ---
-    // A click on the pill: opens the popover, or closes it when open.
+    // A click on the pill: opens the popover, or closes it when open. Nothing while it is hidden.
     void badgeClicked();
     void setBadgeHovered(bool hovered);
     // The pointer entered or left a mini preset button.

@@ -287,6 +287,11 @@ TEST_F(BadgeTest, PopoverHangsBelowThePillAndStaysTenPointsInsideTheWindow) {
 TEST_F(BadgeTest, OpeningNeedsAShownPillAndATarget) {
     badge->openPopover();
     EXPECT_FALSE(state().isPopoverOpen) << "never shown";
+    // A click that arrives as the pill hides for motion opens nothing.
+    startShown();
+    badge->hideBadgeImmediately();
+    badge->badgeClicked();
+    EXPECT_FALSE(state().isPopoverOpen) << "hidden";
     sim.setFrontmost(kOwnPid);
     badge->restart();
     badge->badgeClicked();

@@ -82,16 +82,21 @@ void TitlebarLayoutPopoverView::leaveEvent(QEvent* event) {
 }
 
 void TitlebarLayoutPopoverView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position()) : TitlebarPopoverLayout::Hit{};
     event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = hitAt(event->position());
+    // A grid cell is painted on the press: the press fixes a corner, as on a canvas.
+    if (pressed_.part == Part::cell) titlebarPopoverClick(controller_, std::exchange(pressed_, {}));
 }
 
+// The click is the part pressed. Neither the release's position nor motion while the button is
+// down is asked: the toolkit may deliver the pointer's next motion before a quick release, or
+// make the release up from it, which would lose clicks that were made.
 void TitlebarLayoutPopoverView::mouseReleaseEvent(QMouseEvent* event) {
-    const auto hit =
-        event->button() == Qt::LeftButton ? hitAt(event->position()) : TitlebarPopoverLayout::Hit{};
+    if (event->button() != Qt::LeftButton) return;
     const auto pressed = std::exchange(pressed_, {});
     event->accept();
-    if (hit.part != Part::none && hit == pressed) titlebarPopoverClick(controller_, hit);
+    if (pressed.part != Part::none) titlebarPopoverClick(controller_, pressed);
 }
 
 } // namespace tilary::qt
