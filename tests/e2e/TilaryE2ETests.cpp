@@ -505,7 +505,8 @@ void TilaryOverlayE2ETest::dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough
     const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
     // Nothing is shown before the drag but the title-bar pill (18 x 18) over the terminal.
     auto shown = overlays();
-    std::erase_if(shown, [](const WindowInfo& w) { return w.geometry.width == 18 && w.geometry.height == 18; });
+    std::erase_if(shown,
+                  [](const WindowInfo& w) { return w.geometry.width == 18 && w.geometry.height == 18; });
     ASSERT_TRUE(shown.empty()) << x_->windows.describe();
 
     const Point start = grabTitleBar(term);
