@@ -54,9 +54,9 @@ Rect pillOver(const Rect& window) {
 
 class TitlebarBadgeE2ETest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        session_ = std::make_unique<XSession>(XSessionOptions{.panel = true, .compositor = true});
-    }
+    static void startSession(XSessionOptions options) { session_ = std::make_unique<XSession>(options); }
+    static void SetUpTestSuite() { startSession({.panel = true, .compositor = true}); }
+
     static void TearDownTestSuite() { session_.reset(); }
 
     void SetUp() override {
@@ -207,6 +207,8 @@ protected:
         EXPECT_TRUE(shot.waitForExit(20s)) << "import did not finish";
     }
 
+    void pillSitsOnTheTitleBarAndComesBackAfterASnap();
+
     static inline std::unique_ptr<XSession> session_;
     std::unique_ptr<XClient> x_;
     fs::path home_;
@@ -214,7 +216,7 @@ protected:
     std::unique_ptr<ChildProcess> term_;
 };
 
-TEST_F(TitlebarBadgeE2ETest, PillSitsOnTheTitleBarAndComesBackAfterASnapAtTheNewPlace) {
+void TitlebarBadgeE2ETest::pillSitsOnTheTitleBarAndComesBackAfterASnap() {
     const xcb_window_t term = openXterm(300, 200);
     ASSERT_NE(term, 0u);
     startTilary();
@@ -230,6 +232,10 @@ TEST_F(TitlebarBadgeE2ETest, PillSitsOnTheTitleBarAndComesBackAfterASnapAtTheNew
     const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, primaryDisplay(), padding, gap);
     ASSERT_TRUE(landsOn(term, half));
     EXPECT_TRUE(pillAt(pillOver(*x_->windows.outerFrame(term))));
+}
+
+TEST_F(TitlebarBadgeE2ETest, PillSitsOnTheTitleBarAndComesBackAfterASnapAtTheNewPlace) {
+    pillSitsOnTheTitleBarAndComesBackAfterASnap();
 }
 
 TEST_F(TitlebarBadgeE2ETest, ClickingThePillOpensThePopoverAndItsChoicesMoveTheTerminal) {
@@ -304,6 +310,23 @@ TEST_F(TitlebarBadgeE2ETest, ClickingThePillOpensThePopoverAndItsChoicesMoveTheT
     clickInPopover(*panel, second);
     ASSERT_TRUE(landsOn(term, painted)) << logText();
     EXPECT_TRUE(x_->waitFor([&] { return x_->windows.activeWindow() == term; }, 5s));
+}
+
+// Without a compositor the pill is shaped to its circle; it must still show, take the click and
+// leave the terminal active.
+class TitlebarBadgeOutlineE2ETest : public TitlebarBadgeE2ETest {
+protected:
+    static void SetUpTestSuite() { startSession({.panel = true, .compositor = false}); }
+};
+
+TEST_F(TitlebarBadgeOutlineE2ETest, PillShowsFollowsASnapAndOpensThePopover) {
+    ASSERT_FALSE(x_->windows.selectionOwner("_NET_WM_CM_S0")) << "a compositor runs";
+    pillSitsOnTheTitleBarAndComesBackAfterASnap();
+    const auto panel = openPopover();
+    ASSERT_TRUE(panel);
+    screenshot("popover-outline");
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    EXPECT_TRUE(x_->waitFor([&] { return !popover(); }, 5s)) << x_->windows.describe();
 }
 
 } // namespace
