@@ -284,6 +284,19 @@ TEST_F(BadgeTest, PopoverHangsBelowThePillAndStaysTenPointsInsideTheWindow) {
     EXPECT_EQ(state().displayCount, 1);
 }
 
+TEST_F(BadgeTest, NextScreenIsOfferedFromTwoDisplaysOnAndMovesThere) {
+    openPopover();
+    EXPECT_EQ(state().displayCount, 1);
+    badge->popoverClose();
+    sim.addDisplay({{1440, 0, 1280, 1024}, {1440, 0, 1280, 1024}, 2, "External"});
+    badge->badgeClicked();
+    EXPECT_EQ(state().displayCount, 2) << "counted when the popover opens";
+    badge->presetEntered(WindowSnapPreset::nextDisplay);
+    EXPECT_GE(preview.state().frame.x, 1440) << "previewed on the other display";
+    badge->popoverSelectPreset(WindowSnapPreset::nextDisplay);
+    EXPECT_THAT(reports, ElementsAre("snap 100 nextDisplay (pill)"));
+}
+
 TEST_F(BadgeTest, OpeningNeedsAShownPillAndATarget) {
     badge->openPopover();
     EXPECT_FALSE(state().isPopoverOpen) << "never shown";
