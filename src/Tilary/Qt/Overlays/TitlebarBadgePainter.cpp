@@ -178,7 +178,8 @@ void paintTitlebarBadgePill(QPainter& painter, const QRectF& bounds, bool active
 }
 
 void paintTitlebarLayoutPopover(QPainter& painter, const QRectF& bounds, const TitlebarBadgeUIState& state,
-                                const TitlebarPopoverLayout& layout, kel::KelProductPalette palette) {
+                                const TitlebarPopoverLayout& layout, kel::KelProductPalette palette,
+                                std::optional<int> hoveredMenuItem) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -274,11 +275,14 @@ void paintTitlebarLayoutPopover(QPainter& painter, const QRectF& bounds, const T
         fillRounded(painter, menu, 8, QColor(16, 30, 40, 245));
         strokeRounded(painter, menu, 8, toQColor(KelGlassTokens::borderStrong));
         const auto& items = Controller::autoRulePresets();
-        for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (hoveredMenuItem == static_cast<int>(i))
+                fillRounded(painter, q(layout.menuItems[i]), 5, alpha(accent, 0.35));
             drawText(painter, q(layout.menuItems[i]).adjusted(8, 0, -8, 0),
                      QString::fromStdString(items[i].title(state.language)),
                      kelSystemFont(11, QFont::Medium, painter.device()), textPrimary,
                      Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
     painter.restore();
 }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <optional>
 
 class QPainter;
 
@@ -40,8 +41,9 @@ struct TitlebarBadgeLook {
 // The pill in `bounds` (18 x 18), its circle scaled about the centre.
 void paintTitlebarBadgePill(QPainter& painter, const QRectF& bounds, bool active, double scale);
 
-// The popover in `bounds` (356 x 396).
+// The popover in `bounds` (356 x 396); `hoveredMenuItem` is lit in an open Auto-Rule menu.
 void paintTitlebarLayoutPopover(QPainter& painter, const QRectF& bounds, const TitlebarBadgeUIState& state,
-                                const TitlebarPopoverLayout& layout, kel::KelProductPalette palette);
+                                const TitlebarPopoverLayout& layout, kel::KelProductPalette palette,
+                                std::optional<int> hoveredMenuItem = std::nullopt);
 
 } // namespace tilary::qt

@@ -57,6 +57,7 @@ void TitlebarLayoutPopoverView::hoverTo(const TitlebarPopoverLayout::Hit& hit) {
     const auto from = hovered_;
     hovered_ = hit;
     titlebarPopoverHover(controller_, from, hit);
+    if (from.part == Part::menuItem || hit.part == Part::menuItem) update();
     if (hit.part == Part::hide && from.part != Part::hide)
         QToolTip::showText(
             mapToGlobal(
@@ -68,7 +69,10 @@ void TitlebarLayoutPopoverView::hoverTo(const TitlebarPopoverLayout::Hit& hit) {
 
 void TitlebarLayoutPopoverView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintTitlebarLayoutPopover(painter, QRectF(rect()), state_, layout_, kel::KelProductPalette::deepAbyss);
+    const std::optional<int> menuItem =
+        hovered_.part == Part::menuItem ? std::optional<int>(hovered_.index) : std::nullopt;
+    paintTitlebarLayoutPopover(painter, QRectF(rect()), state_, layout_, kel::KelProductPalette::deepAbyss,
+                               menuItem);
 }
 
 void TitlebarLayoutPopoverView::mouseMoveEvent(QMouseEvent* event) {

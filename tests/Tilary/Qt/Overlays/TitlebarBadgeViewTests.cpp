@@ -99,6 +99,22 @@ TEST(TitlebarBadgePainter, PaintedCellsAndTheHoveredPresetAreLitInTheAccent) {
     EXPECT_EQ(image.pixelColor(178, 230).alpha(), 255);
 }
 
+TEST(TitlebarBadgePainter, TheOpenAutoRuleMenuLightsTheHoveredItemAndHidesNoButtonsWithOneDisplay) {
+    TitlebarBadgeUIState state;
+    state.isPopoverOpen = true;
+    state.isAutoRuleMenuOpen = true;
+    const auto layout = TitlebarPopoverLayout::make(1);
+    const QImage image = render(QSize(356, 396), [&](QPainter& p, const QRectF& r) {
+        paintTitlebarLayoutPopover(p, r, state, layout, kel::KelProductPalette::deepAbyss, 2);
+    });
+    // Left edge of an item, clear of its text.
+    auto itemEdge = [&](std::size_t i) {
+        return image.pixelColor(QPoint(int(layout.menuItems[i].x + 3), int(layout.menuItems[i].midY())));
+    };
+    EXPECT_GT(itemEdge(2).blue(), itemEdge(1).blue() + 30) << itemEdge(2).name().toStdString();
+    EXPECT_FALSE(layout.nextScreenButton);
+}
+
 // ----- windows ----------------------------------------------------------------------------------------
 
 constexpr platform::ProcessId kEditorPID = 10;
