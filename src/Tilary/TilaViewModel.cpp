@@ -171,8 +171,8 @@ void TilaViewModel::setupInteractiveOverlays() {
     // whenever it comes into being, whoever asked for it first (a drag or a view).
     auto languageNow = lifetime_.guard([this] { return std::optional(language_); });
     auto languageProvider = [languageNow] { return languageNow().value_or(kel::KelLanguage::current()); };
-    overlays_ =
-        std::make_unique<TilaOverlays>(lifetime_.guard([this] { return settings_; }), languageProvider);
+    overlays_ = std::make_unique<TilaOverlays>(
+        desktop_, windowService_, lifetime_.guard([this] { return settings_; }), languageProvider);
     overlays_->setEdgeStashFactory(lifetime_.guard([this, languageProvider] {
         return std::make_unique<EdgeStashController>(windowService_, desktop_, languageProvider,
                                                      parkedWindowsFile());
@@ -195,6 +195,22 @@ void TilaViewModel::setupInteractiveOverlays() {
     }));
 
     setupDockMenu();
+
+    // The title-bar pill exists from the start, whatever the settings say; they decide whether it runs.
+    auto& badge = overlays_->titlebarBadge();
+    badge.onSnapPreset = lifetime_.guard(
+        [this](ProcessId pid, WindowSnapPreset preset) { snapWindowPID(pid, preset, std::nullopt); });
+    badge.onSnapCustomRect =
+        lifetime_.guard([this](ProcessId pid, const Rect& frameAX, const std::string& label) {
+            snapWindowPID(pid, frameAX, label);
+        });
+    badge.onUndo = lifetime_.guard([this] { undoLastSnap(); });
+    badge.onPinAutoRule =
+        lifetime_.guard([this](const std::string& bundleID, const std::string& name,
+                               WindowSnapPreset preset) { addOrUpdateAutoRule(bundleID, name, preset, 0); });
+    badge.onExcludeApp = lifetime_.guard(
+        [this](const std::string& bundleID, const std::string& name) { excludeAppFromTila(bundleID, name); });
+    if (settings_.enableWindowTitlebarBadge) badge.restart();
 
     // Of the other controllers of this step only the display topology service exists so far; the
     // rest are absent and their commands act accordingly.
@@ -370,6 +386,8 @@ void TilaViewModel::startPermissionAndAppObservers() {
             desktop_.loop.post(lifetime_.guard([this, pid = app.pid] { lastExternalPID_ = pid; }));
         }));
     // Runs for the life of the view model: it notices a revocation as well as a grant.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated(); badge && settings_.enableWindowTitlebarBadge)
+        badge->restart();
     permissionPollTimer_ = desktop_.loop.every(permissionPollInterval, lifetime_.guard([this] {
         desktop_.loop.post(lifetime_.guard([this] { checkAccessibilityLive(); }));
     }));
@@ -437,7 +455,8 @@ void TilaViewModel::checkAccessibilityLive() {
     if (!granted) return;
     logger_.info("Accessibility permission granted live — overlays & Dock menu active", "permission");
     reloadState();
-    // The badge would be restarted here; it does not exist yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated(); badge && settings_.enableWindowTitlebarBadge)
+        badge->restart();
     if (auto* menu = overlays_->dockContextMenuIfCreated(); menu && settings_.enableDockRightClickMenu)
         menu->interceptor().start();
     showToast(

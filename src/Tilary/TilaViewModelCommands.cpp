@@ -32,8 +32,17 @@ bool TilaViewModel::permissionGate() {
 
 // The bracket keeps the title-bar badge from chasing windows this application moves. Without a
 // badge controller there is nothing to close or to pause.
-void TilaViewModel::beginExternalTransition() {}
-void TilaViewModel::endExternalTransition() {}
+void TilaViewModel::beginExternalTransition() {
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->observer().beginExternalTransition();
+    }
+}
+
+void TilaViewModel::endExternalTransition() {
+    if (auto* badge = overlays_->titlebarBadgeIfCreated())
+        badge->observer().endExternalTransition(externalTransitionEndDelay);
+}
 
 bool TilaViewModel::isTilaryFrontmost() {
     const auto front = desktop_.workspace.frontmostApplication();
@@ -262,11 +271,19 @@ void TilaViewModel::undoLastSnap() {
 }
 
 void TilaViewModel::toggleRadialWheel() {
-    // Neither the badge (whose popover would close first) nor the wheel exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->hideBadgeImmediately();
+    }
+    // The wheel does not exist yet.
 }
 
 void TilaViewModel::toggleWindowSwitcher() {
-    // Neither the badge (whose popover would close first) nor the switcher exists yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        badge->closePopover();
+        badge->hideBadgeImmediately();
+    }
+    // The switcher does not exist yet.
 }
 
 // ===== Workspaces =====
@@ -413,7 +430,12 @@ void TilaViewModel::updateSettings(const SettingsMutation& mutation) {
             if (auto* dock = overlays_->topSnapZonesIfCreated()) dock->hide();
         }
     }
-    // The badge would be restarted or stopped here; it does not exist yet.
+    if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
+        if (copy.enableWindowTitlebarBadge)
+            badge->restart();
+        else
+            badge->stop();
+    }
     if (auto* menu = overlays_->dockContextMenuIfCreated()) {
         if (copy.enableDockRightClickMenu) {
             menu->interceptor().start();

@@ -584,6 +584,9 @@ TEST_F(CommandsTest, UpdateSettingsStartsAndStopsTheDragMonitorOnEveryCall) {
         m.updateSettings([&](TilaSettings& s) {
             s.enableDragToSnap = c.drag;
             s.enableTopSnapZonesBar = c.zones;
+            // The pill's observer has mouse monitors of its own: off, so that the count is the drag
+            // monitor's alone.
+            s.enableWindowTitlebarBadge = false;
         });
         EXPECT_EQ(monitor.isRunning(), c.running) << c.drag << c.zones;
         EXPECT_EQ(sim.mouseMonitorCount() > 0, c.running);

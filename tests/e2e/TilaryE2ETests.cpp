@@ -560,7 +560,11 @@ void TilaryOverlayE2ETest::dragToTheLeftEdgeShowsThePreviewThatLetsClicksThrough
     const Rect original = *x_->windows.outerFrame(term);
     const DisplayGeometry display = primaryDisplay();
     const Rect half = calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap);
-    ASSERT_TRUE(overlays().empty()) << x_->windows.describe();
+    // Nothing is shown before the drag but the title-bar pill (18 x 18) over the terminal.
+    auto shown = overlays();
+    std::erase_if(shown,
+                  [](const WindowInfo& w) { return w.geometry.width == 18 && w.geometry.height == 18; });
+    ASSERT_TRUE(shown.empty()) << x_->windows.describe();
 
     const Point start = grabTitleBar(term);
     const Point edge{display.visibleFrameAX.x + 4, display.visibleFrameAX.midY()};

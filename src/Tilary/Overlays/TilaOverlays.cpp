@@ -1,11 +1,17 @@
 #include "Tilary/Overlays/TilaOverlays.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace tilary {
 
 TilaOverlays::TilaOverlays(SettingsProvider settingsProvider, LanguageProvider languageProvider)
     : settingsProvider_(std::move(settingsProvider)), languageProvider_(std::move(languageProvider)) {}
+
+TilaOverlays::TilaOverlays(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                           SettingsProvider settingsProvider, LanguageProvider languageProvider)
+    : settingsProvider_(std::move(settingsProvider)), languageProvider_(std::move(languageProvider)),
+      desktop_(desktop), windowService_(&windowService) {}
 
 TilaOverlays::~TilaOverlays() = default;
 
@@ -52,6 +58,18 @@ DockContextMenuController& TilaOverlays::dockContextMenu() {
         created_.notify(TilaOverlayKind::dockContextMenu);
     }
     return *dockContextMenu_;
+}
+
+WindowTitlebarBadgeController& TilaOverlays::titlebarBadge() {
+    if (!titlebarBadge_) {
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays: the title-bar pill needs the desktop");
+        auto preview = [this](bool create) { return create ? &snapPreview() : snapPreviewIfCreated(); };
+        titlebarBadge_ = std::make_unique<WindowTitlebarBadgeController>(
+            *desktop_, *windowService_, preview, settingsProvider_, languageProvider_);
+        created_.notify(TilaOverlayKind::titlebarBadge);
+    }
+    return *titlebarBadge_;
 }
 
 } // namespace tilary

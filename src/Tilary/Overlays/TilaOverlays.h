@@ -7,20 +7,24 @@
 
 #include "KelKit/KelLanguage.h"
 #include "Platform/CallbackList.h"
+#include "Platform/Desktop.h"
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
 #include "Tilary/Overlays/EdgeStashController.h"
 #include "Tilary/Overlays/DockContextMenuController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
+#include "Tilary/Overlays/WindowTitlebarBadgeController.h"
+#include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaSettings.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash, dockContextMenu };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash, dockContextMenu, titlebarBadge };
 
 class TilaOverlays {
 public:
@@ -30,6 +34,10 @@ public:
 
     // The providers give the current settings and language to the controllers that read them.
     TilaOverlays(SettingsProvider settingsProvider, LanguageProvider languageProvider);
+    // Controllers that watch or move windows need the desktop and the window service; both must
+    // outlive this object.
+    TilaOverlays(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                 SettingsProvider settingsProvider, LanguageProvider languageProvider);
     ~TilaOverlays();
     TilaOverlays(const TilaOverlays&) = delete;
     TilaOverlays& operator=(const TilaOverlays&) = delete;
@@ -55,12 +63,15 @@ public:
     void setDockMenuServices(DockMenuServices services) { dockMenuServices_ = std::move(services); }
     // Creates the shared preview when it first shows one.
     DockContextMenuController& dockContextMenu();
+    // Needs the desktop constructor. It makes the shared preview when it first shows one.
+    WindowTitlebarBadgeController& titlebarBadge();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
     EdgeStashController* edgeStashIfCreated() { return edgeStash_.get(); }
     DockContextMenuController* dockContextMenuIfCreated() { return dockContextMenu_.get(); }
+    WindowTitlebarBadgeController* titlebarBadgeIfCreated() { return titlebarBadge_.get(); }
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -68,6 +79,8 @@ public:
 private:
     SettingsProvider settingsProvider_;
     LanguageProvider languageProvider_;
+    std::optional<platform::Desktop> desktop_;
+    AccessibilityWindowService* windowService_ = nullptr;
     platform::CallbackList<TilaOverlayKind> created_;
     // The preview first: the controllers that show it die before it.
     std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
@@ -77,6 +90,7 @@ private:
     std::unique_ptr<EdgeStashController> edgeStash_;
     DockMenuServices dockMenuServices_;
     std::unique_ptr<DockContextMenuController> dockContextMenu_;
+    std::unique_ptr<WindowTitlebarBadgeController> titlebarBadge_;
 };
 
 } // namespace tilary

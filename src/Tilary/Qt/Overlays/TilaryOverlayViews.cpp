@@ -5,6 +5,8 @@
 #include "Tilary/Qt/Overlays/EdgeStashHandlesView.h"
 #include "Tilary/Qt/Overlays/DockContextMenuView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
+#include "Tilary/Qt/Overlays/TitlebarBadgePillView.h"
+#include "Tilary/Qt/Overlays/TitlebarLayoutPopoverView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
 #include "Tilary/TilaViewModel.h"
 
@@ -19,6 +21,7 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
     if (overlays.edgeStashIfCreated()) create(TilaOverlayKind::edgeStash);
     if (overlays.dockContextMenuIfCreated()) create(TilaOverlayKind::dockContextMenu);
+    if (overlays.titlebarBadgeIfCreated()) create(TilaOverlayKind::titlebarBadge);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -59,13 +62,19 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         if (dockContextMenu_ || !overlays.dockContextMenuIfCreated()) return;
         dockContextMenu_ = std::make_unique<DockContextMenuView>(*overlays.dockContextMenuIfCreated());
         break;
+    case TilaOverlayKind::titlebarBadge:
+        if (titlebarBadgePill_ || !overlays.titlebarBadgeIfCreated()) return;
+        titlebarBadgePill_ = std::make_unique<TitlebarBadgePillView>(*overlays.titlebarBadgeIfCreated());
+        titlebarPopover_ = std::make_unique<TitlebarLayoutPopoverView>(*overlays.titlebarBadgeIfCreated());
+        made = titlebarBadgePill_.get();
+        break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());
 }
 
 void TilaryOverlayViews::setCompositing(bool compositing) {
     for (kel::qt::OverlayWindow* view : std::initializer_list<kel::qt::OverlayWindow*>{
-             snapPreview_.get(), topSnapDock_.get(), desktopToast_.get()})
+             snapPreview_.get(), topSnapDock_.get(), desktopToast_.get(), titlebarBadgePill_.get()})
         if (view) view->setCompositing(compositing);
     if (edgeStash_) edgeStash_->setCompositing(compositing);
 }

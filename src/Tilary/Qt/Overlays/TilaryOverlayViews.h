@@ -1,8 +1,9 @@
 #pragma once
 // The overlay views of the application, one per overlay controller. A view is created when the
 // view model's overlay aggregate creates its controller (so nothing is built before first use),
-// and every view follows the compositor starting and stopping. The views only draw; the edge
-// stash's handles alone turn hover and clicks into calls of their controller.
+// and every view follows the compositor starting and stopping. The views draw; the interactive ones
+// (edge stash handles, title-bar pill and popover, the task-button menu) hand the pointer and keys to
+// their controller as plain calls.
 
 #include "Platform/Subscription.h"
 
@@ -19,6 +20,8 @@ class DesktopToastView;
 class EdgeStashHandlesView;
 class DockContextMenuView;
 class SnapPreviewOverlayView;
+class TitlebarBadgePillView;
+class TitlebarLayoutPopoverView;
 class TopSnapDockView;
 
 class TilaryOverlayViews {
@@ -35,6 +38,8 @@ public:
     DesktopToastView* desktopToast() const { return desktopToast_.get(); }
     EdgeStashHandlesView* edgeStash() const { return edgeStash_.get(); }
     DockContextMenuView* dockContextMenu() const { return dockContextMenu_.get(); }
+    TitlebarBadgePillView* titlebarBadgePill() const { return titlebarBadgePill_.get(); }
+    TitlebarLayoutPopoverView* titlebarPopover() const { return titlebarPopover_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -46,6 +51,8 @@ private:
     std::unique_ptr<DesktopToastView> desktopToast_;
     std::unique_ptr<EdgeStashHandlesView> edgeStash_;
     std::unique_ptr<DockContextMenuView> dockContextMenu_;
+    std::unique_ptr<TitlebarBadgePillView> titlebarBadgePill_;
+    std::unique_ptr<TitlebarLayoutPopoverView> titlebarPopover_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;
