@@ -210,6 +210,8 @@ public:
     // ===== Owned services and other state =====
     const kel::KelAppVersion& appVersion() const { return appVersion_; }
     kel::KelAppLogger& logger() { return logger_; }
+    // The desktop's ports (the studio opens the feedback form through its system port).
+    const platform::Desktop& desktop() const { return desktop_; }
     AccessibilityWindowService& windowService() { return windowService_; }
     WorkspaceOrchestrator& orchestrator() { return orchestrator_; }
     MenuBarOrganizerService& menuBarOrganizer() { return menuBarOrganizer_; }
@@ -266,8 +268,8 @@ public:
     void captureCurrentWorkspace(const std::string& name);
     void deleteProfile(const Uuid& id);
     void toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile& profile);
-    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName, WindowSnapPreset preset,
-                             int displayIndex);
+    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName,
+                             WindowSnapPreset preset, int displayIndex);
     void toggleAutoRule(const AppAutoPlacementRule& rule);
     void deleteAutoRule(const Uuid& id);
     void applyAllAutoRulesNow();

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Desktop.h"
 #include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
 #include "Tilary/Qt/QtMainLoop.h"
+#include "Tilary/Qt/Studio/MainTilaView.h"
 #include "Tilary/Qt/TilaryQuitSignals.h"
 #include "Tilary/Qt/TilarySingleInstance.h"
 #include "Tilary/Qt/TilaryTray.h"
@@ -188,15 +189,15 @@ void TilaryApp::createViewModel() {
 
 void TilaryApp::answerReopenRequests() {
     auto& notifications = kel::KelNotificationCenter::defaultCenter();
-    // The studio window answers this once it exists; until then a reopen shows nothing.
+    // The tray's "Open Tilary Studio", a second start and the notification all arrive here.
     const auto token =
         notifications.addObserver(std::string(reopenStudioNotification), [this](const kel::KelNotification&) {
+            openStudio();
             // Once per interval at most: a script starting tilary in a loop must not fill the log.
             const double now = loop_->now();
             if (lastReopenLog_ && now - *lastReopenLog_ < reopenLogInterval) return;
             lastReopenLog_ = now;
-            appLog()->info("Reopen requested; the studio window is not available in this version",
-                           "lifecycle");
+            appLog()->info("Reopen requested; showing the studio window", "lifecycle");
         });
     reopenObserver_.emplace([token] { kel::KelNotificationCenter::defaultCenter().removeObserver(token); });
     instance_->setOnReopen(postReopenRequest);
@@ -204,6 +205,12 @@ void TilaryApp::answerReopenRequests() {
 
 void TilaryApp::attachOverlayViews() {
     overlayViews_ = std::make_unique<TilaryOverlayViews>(*viewModel_);
+}
+
+void TilaryApp::openStudio() {
+    // Kept after a close, so that reopening only maps it again.
+    if (!studio_) studio_ = std::make_unique<MainTilaView>(*viewModel_, kel::KelBundle::main());
+    studio_->present();
 }
 
 void TilaryApp::showTray() {

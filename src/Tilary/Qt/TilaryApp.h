@@ -20,6 +20,7 @@ class TilaViewModel;
 
 namespace tilary::qt {
 
+class MainTilaView;
 class QtMainLoop;
 class TilaryOverlayViews;
 class TilaryQuitSignals;
@@ -68,6 +69,8 @@ private:
     void answerReopenRequests();
     void attachOverlayViews();
     void showTray();
+    // Builds the studio window on first use, then shows it in front.
+    void openStudio();
     int exec();
 
     void requestQuit(const std::string& reason, int status);
@@ -95,6 +98,7 @@ private:
     static constexpr double reopenLogInterval = 10.0;
     // Views of the view model: the overlays and the studio window join the tray here.
     std::unique_ptr<TilaryOverlayViews> overlayViews_;
+    std::unique_ptr<MainTilaView> studio_;
     std::unique_ptr<TilaryTray> tray_;
 };
 
