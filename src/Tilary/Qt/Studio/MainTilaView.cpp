@@ -55,11 +55,11 @@ MainTilaView::MainTilaView(TilaViewModel& viewModel, const kel::KelBundle& bundl
     setObjectName("studioWindow");
     setWindowTitle(windowTitleText);
     setMinimumSize(studio::minimumWidth, studio::minimumHeight);
-    resize(1280, 760);
+    resize(1440, 780);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize room = screen->availableGeometry().size();
-        resize(std::clamp(1280, studio::minimumWidth, std::max(studio::minimumWidth, room.width() - 40)),
-               std::clamp(760, studio::minimumHeight, std::max(studio::minimumHeight, room.height() - 60)));
+        resize(std::clamp(1440, studio::minimumWidth, std::max(studio::minimumWidth, room.width() - 40)),
+               std::clamp(780, studio::minimumHeight, std::max(studio::minimumHeight, room.height() - 60)));
     }
 
     auto* page = new QVBoxLayout(this);
@@ -160,10 +160,17 @@ void MainTilaView::buildHeader() {
     capsule->setStyleSheet(capsuleCss(accent));
     headerRow_->addWidget(capsule);
     headerRow_->addStretch();
-    // Full labels: the shortcut is the point of these buttons.
+    // Full labels with their shortcuts while they fit; on a narrow window the shortcut moves to the
+    // tooltip (fitHeader).
+    headerButtons_.clear();
     for (const auto& button : state.buttons) {
         auto* b = studioButton(button, header_);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        const QString full = b->text();
+        const qsizetype open = full.lastIndexOf(" (");
+        headerButtons_.push_back(
+            {b, full, qs(button.label), open > 0 ? full.left(open) : full, qs(button.icon)});
+        b->setToolTip(qs(button.label));
         headerRow_->addWidget(b);
     }
     auto* language = studioButton(state.languageButton, header_);
@@ -172,6 +179,19 @@ void MainTilaView::buildHeader() {
     });
     headerRow_->addWidget(language);
     headerRow_->addWidget(studioButton(state.feedbackButton, header_));
+    fitHeader();
+}
+
+void MainTilaView::fitHeader() {
+    // The first that fits: icon and shortcut, the shortcut without the icon, the icon without the
+    // shortcut, the icon alone (the tooltip always has the whole label).
+    for (const auto level :
+         {&HeaderButton::full, &HeaderButton::withoutIcon, &HeaderButton::compact, &HeaderButton::iconOnly}) {
+        for (const auto& b : headerButtons_)
+            b.button->setText(b.*level);
+        headerRow_->invalidate();
+        if (headerRow_->minimumSize().width() <= width()) return;
+    }
 }
 
 QMenu* MainTilaView::languageMenu() {
@@ -313,6 +333,7 @@ void MainTilaView::paintEvent(QPaintEvent*) {
 
 void MainTilaView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitHeader();
     toast_->place();
 }
 
@@ -323,6 +344,7 @@ void MainTilaView::showEvent(QShowEvent* event) {
         shownOnce_ = true;
         for (QWidget* child : findChildren<QWidget*>())
             child->updateGeometry();
+        fitHeader();
     }
     viewModel_.setStudioVisible(true);
     if (visibilityObserver_) visibilityObserver_(true);

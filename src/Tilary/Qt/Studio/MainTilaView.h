@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
@@ -61,6 +63,7 @@ protected:
 private:
     void rebuildChrome();
     void buildHeader();
+    void fitHeader();
     void buildBanner();
     void buildSidebar();
     void showSelectedTab();
@@ -71,6 +74,14 @@ private:
     const kel::KelBundle& bundle_;
     QWidget* header_ = nullptr;
     QHBoxLayout* headerRow_ = nullptr;
+    struct HeaderButton {
+        QAbstractButton* button;
+        QString full;
+        QString withoutIcon;
+        QString compact;
+        QString iconOnly;
+    };
+    std::vector<HeaderButton> headerButtons_;
     QWidget* bannerHost_ = nullptr;
     QVBoxLayout* bannerColumn_ = nullptr;
     QWidget* sidebar_ = nullptr;
