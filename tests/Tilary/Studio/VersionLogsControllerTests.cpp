@@ -1,6 +1,8 @@
 // The Version & Logs tab's state: the shipped release log, the level filter, copy, clear, and the
 // texts of its rows.
 
+#include "KelKit/KelReleaseLogReader.h"
+#include "KelKit/KelSemVer.h"
 #include "Tilary/Studio/VersionLogsController.h"
 #include "support/TestFiles.h"
 
@@ -101,6 +103,35 @@ TEST(VersionLogsTexts, TimeOfATimestampAndTheFilterTitles) {
         titles.push_back(title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Tümü", "INFO+", "WARN+", "ERROR"}));
     EXPECT_EQ(VersionLogsController::levelFilters(kel::KelLanguage::en)[0].second, "All");
+}
+
+} // namespace
+} // namespace tilary
+
+namespace tilary {
+namespace {
+
+TEST(ShippedReleaseLog, DecodesAsThisApplicationsReleasesEachOneStepFromTheLast) {
+    const auto file =
+        std::filesystem::path(TILARY_TEST_FIXTURES) / "../../src/Tilary/Resources/release-log.jsonl";
+    std::ifstream in(file);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        lines += !line.empty();
+    const auto releases = kel::KelReleaseLogReader::load(file, "Tilary");
+    ASSERT_FALSE(releases.empty());
+    EXPECT_EQ(static_cast<int>(releases.size()), lines) << "every line decodes";
+    EXPECT_EQ(releases.front().toVersion, "1.0.4") << "the newest is this build's version";
+    for (const auto& r : releases) {
+        EXPECT_FALSE(r.localizedSummary(kel::KelLanguage::en).empty());
+        EXPECT_NE(r.localizedSummary(kel::KelLanguage::tr), r.localizedSummary(kel::KelLanguage::en));
+        const auto from = kel::KelSemVer::parse(r.fromVersion);
+        const auto to = kel::KelSemVer::parse(r.toVersion);
+        const auto kind = kel::KelVersionBumpKind::fromRaw(r.bumpKind);
+        ASSERT_TRUE(from && to && kind) << r.id();
+        EXPECT_TRUE(kel::KelSemVer::validateTransition(*from, *to, *kind)) << r.id();
+        EXPECT_EQ(r.toBuild, r.fromBuild + 1) << r.id();
+    }
 }
 
 } // namespace
