@@ -88,8 +88,8 @@ MainTilaView::MainTilaView(TilaViewModel& viewModel, const kel::KelBundle& bundl
     sidebar_->setObjectName("studioSidebar");
     sidebar_->setFixedWidth(studio::sidebarWidth);
     sidebarColumn_ = new QVBoxLayout(sidebar_);
-    sidebarColumn_->setContentsMargins(12, 14, 12, 14);
-    sidebarColumn_->setSpacing(4);
+    sidebarColumn_->setContentsMargins(12, studio::sidebarTopPadding, 12, 14);
+    sidebarColumn_->setSpacing(studio::tabButtonSpacing);
     body->addWidget(sidebar_);
     body->addWidget(studioDivider(Qt::Vertical, this));
     stack_ = new QStackedWidget(this);
@@ -179,6 +179,11 @@ void MainTilaView::buildHeader() {
     });
     headerRow_->addWidget(language);
     headerRow_->addWidget(studioButton(state.feedbackButton, header_));
+    // New children of a visible header would show only on the next turn of the loop, and the layout
+    // leaves hidden ones out of its measure.
+    if (header_->isVisible())
+        for (QWidget* child : header_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
     fitHeader();
 }
 
@@ -189,8 +194,11 @@ void MainTilaView::fitHeader() {
          {&HeaderButton::full, &HeaderButton::withoutIcon, &HeaderButton::compact, &HeaderButton::iconOnly}) {
         for (const auto& b : headerButtons_)
             b.button->setText(b.*level);
-        headerRow_->invalidate();
-        if (headerRow_->minimumSize().width() <= width()) return;
+        headerRow_->activate();
+        const bool fits = std::all_of(headerButtons_.begin(), headerButtons_.end(), [](const HeaderButton& b) {
+            return b.button->width() >= b.button->sizeHint().width();
+        });
+        if (fits && headerRow_->minimumSize().width() <= width()) return;
     }
 }
 

@@ -88,6 +88,7 @@ void StudioTintedBar::paintEvent(QPaintEvent*) {
 
 StudioTabButton::StudioTabButton(const StudioTabRow& row, QWidget* parent)
     : QAbstractButton(parent), icon_(qs(row.control.icon)), selected_(row.selected) {
+    setFixedHeight(studio::tabButtonHeight);
     setText(qs(row.control.label));
     setObjectName(qs(row.control.id));
     setCursor(Qt::PointingHandCursor);
@@ -97,8 +98,7 @@ StudioTabButton::StudioTabButton(const StudioTabRow& row, QWidget* parent)
 
 QSize StudioTabButton::sizeHint() const {
     const QFontMetricsF metrics(kel::qt::kelSystemFont(13, QFont::DemiBold, this));
-    return {static_cast<int>(10 + 18 + 8 + metrics.horizontalAdvance(text()) + 10),
-            static_cast<int>(metrics.height() + 18)};
+    return {static_cast<int>(10 + 18 + 8 + metrics.horizontalAdvance(text()) + 10), studio::tabButtonHeight};
 }
 
 void StudioTabButton::paintEvent(QPaintEvent*) {
