@@ -195,9 +195,10 @@ void MainTilaView::fitHeader() {
         for (const auto& b : headerButtons_)
             b.button->setText(b.*level);
         headerRow_->activate();
-        const bool fits = std::all_of(headerButtons_.begin(), headerButtons_.end(), [](const HeaderButton& b) {
-            return b.button->width() >= b.button->sizeHint().width();
-        });
+        const bool fits =
+            std::all_of(headerButtons_.begin(), headerButtons_.end(), [](const HeaderButton& b) {
+                return b.button->width() >= b.button->sizeHint().width();
+            });
         if (fits && headerRow_->minimumSize().width() <= width()) return;
     }
 }
