@@ -106,7 +106,8 @@ MainTilaView::MainTilaView(TilaViewModel& viewModel, const kel::KelBundle& bundl
         switch (field) {
         case TilaPublishedField::selectedTab:
             showSelectedTab();
-            chrome_.schedule();
+            for (auto* button : tabButtons_)
+                button->setSelectedTab(button->tab() == viewModel_.selectedTab());
             break;
         case TilaPublishedField::language:
         case TilaPublishedField::accessibilityGranted:
@@ -260,8 +261,11 @@ void MainTilaView::buildBanner() {
 void MainTilaView::buildSidebar() {
     clearLayout(sidebarColumn_);
     const StudioSidebarState state = buildStudioSidebar(viewModel_);
-    for (const auto& row : state.tabs)
-        sidebarColumn_->addWidget(new StudioTabButton(row, sidebar_));
+    tabButtons_.clear();
+    for (const auto& row : state.tabs) {
+        tabButtons_.push_back(new StudioTabButton(row, sidebar_));
+        sidebarColumn_->addWidget(tabButtons_.back());
+    }
     sidebarColumn_->addSpacing(14);
 
     auto* card = new StudioGlassCard(sidebar_, 12);

@@ -88,6 +88,7 @@ private:
     QVBoxLayout* sidebarColumn_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::array<QWidget*, 6> tabs_{};
+    std::vector<StudioTabButton*> tabButtons_;
     StudioToastView* toast_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     std::function<void(bool)> visibilityObserver_;

@@ -21,10 +21,6 @@ QColor accent() {
     return toQColor(kel::KelProductPalette(kel::KelProductPalette::deepAbyss).accentColor());
 }
 
-QString colorCss(const kel::KelColor& c) {
-    return QString("color: rgba(%1, %2, %3, %4);").arg(c.red).arg(c.green).arg(c.blue).arg(c.alpha);
-}
-
 } // namespace
 
 QString qs(const std::string& text) {
@@ -35,7 +31,10 @@ QLabel* studioLabel(const std::string& text, double size, QFont::Weight weight, 
                     QWidget* parent) {
     auto* label = new QLabel(qs(text), parent);
     label->setFont(kel::qt::kelSystemFont(size, weight, label));
-    label->setStyleSheet(colorCss(color) + " background: transparent;");
+    // A palette, not a style sheet: sheets are parsed per widget and make long lists slow to build.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, toQColor(color));
+    label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -87,7 +86,7 @@ void StudioTintedBar::paintEvent(QPaintEvent*) {
 }
 
 StudioTabButton::StudioTabButton(const StudioTabRow& row, QWidget* parent)
-    : QAbstractButton(parent), icon_(qs(row.control.icon)), selected_(row.selected) {
+    : QAbstractButton(parent), icon_(qs(row.control.icon)), tab_(row.tab), selected_(row.selected) {
     setFixedHeight(studio::tabButtonHeight);
     setText(qs(row.control.label));
     setObjectName(qs(row.control.id));
@@ -99,6 +98,12 @@ StudioTabButton::StudioTabButton(const StudioTabRow& row, QWidget* parent)
 QSize StudioTabButton::sizeHint() const {
     const QFontMetricsF metrics(kel::qt::kelSystemFont(13, QFont::DemiBold, this));
     return {static_cast<int>(10 + 18 + 8 + metrics.horizontalAdvance(text()) + 10), studio::tabButtonHeight};
+}
+
+void StudioTabButton::setSelectedTab(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    update();
 }
 
 void StudioTabButton::paintEvent(QPaintEvent*) {

@@ -59,7 +59,9 @@ private:
 class StudioTabButton : public QAbstractButton {
 public:
     StudioTabButton(const StudioTabRow& row, QWidget* parent = nullptr);
+    TilaTab tab() const { return tab_; }
     bool isSelectedTab() const { return selected_; }
+    void setSelectedTab(bool selected);
     QSize sizeHint() const override;
 
 protected:
@@ -67,6 +69,7 @@ protected:
 
 private:
     QString icon_;
+    TilaTab tab_;
     bool selected_;
 };
 
