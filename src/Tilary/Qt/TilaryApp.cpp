@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +210,18 @@ void TilaryApp::attachOverlayViews() {
 
 void TilaryApp::openStudio() {
     // Kept after a close, so that reopening only maps it again.
-    if (!studio_) studio_ = std::make_unique<MainTilaView>(*viewModel_, kel::KelBundle::main());
+    const auto start = std::chrono::steady_clock::now();
+    const bool first = !studio_;
+    if (first) studio_ = std::make_unique<MainTilaView>(*viewModel_, kel::KelBundle::main());
+    if (!studio_->isVisible() || studio_->isMinimized())
+        studio_->callAfterNextPaint([start, first] {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            char text[96];
+            std::snprintf(text, sizeof text, "Studio window painted %.1f ms after the request (%s)", ms,
+                          first ? "first open" : "reopen");
+            appLog()->debug(text, "lifecycle");
+        });
     studio_->present();
 }
 

@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace tilary::qt {
 namespace {
@@ -342,6 +343,15 @@ void MainTilaView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, 0, width(), studio::headerHeight), QColor(0, 0, 0, 46));
     painter.fillRect(QRect(0, sidebar_->mapTo(this, QPoint(0, 0)).y(), studio::sidebarWidth, height()),
                      QColor(0, 0, 0, 30));
+    if (afterNextPaint_) {
+        // After this paint has reached the window system.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (auto fn = std::exchange(afterNextPaint_, nullptr)) fn();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainTilaView::resizeEvent(QResizeEvent* event) {

@@ -51,6 +51,8 @@ public:
     StudioToastView* toastView() const { return toast_; }
     // The language menu as the language button opens it (rebuilt each time).
     QMenu* languageMenu();
+    // Called once, after the next paint of the window (measuring how long opening takes).
+    void callAfterNextPaint(std::function<void()> fn) { afterNextPaint_ = std::move(fn); }
     // Called after each show and hide with the new state.
     void setVisibilityObserver(std::function<void(bool visible)> fn) { visibilityObserver_ = std::move(fn); }
 
@@ -92,6 +94,7 @@ private:
     StudioToastView* toast_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     std::function<void(bool)> visibilityObserver_;
+    std::function<void()> afterNextPaint_;
     std::uint64_t observer_ = 0;
     bool shownOnce_ = false;
     StudioDeferredRefresh chrome_{this, [this] { rebuildChrome(); }};
