@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tilary::qt {
 namespace {
@@ -74,7 +75,13 @@ LiveWindowsTabView::~LiveWindowsTabView() {
     viewModel_.removeChangeObserver(observer_);
 }
 
+void LiveWindowsTabView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(stale_, false)) refresh();
+}
+
 void LiveWindowsTabView::refresh() {
+    stale_ = false;
     const StudioLiveWindowsState state = buildLiveWindowsTab(viewModel_);
     content_->setUpdatesEnabled(false);
     clearLayout(column_);

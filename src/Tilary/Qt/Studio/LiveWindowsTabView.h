@@ -24,12 +24,22 @@ public:
     // Rebuilds the rows from the view model.
     void refresh();
 
+protected:
+    // Changes that arrive while the tab is not on screen are drawn when it shows again.
+    void showEvent(QShowEvent* event) override;
+
 private:
     TilaViewModel& viewModel_;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     std::uint64_t observer_ = 0;
-    StudioDeferredRefresh deferred_{this, [this] { refresh(); }};
+    bool stale_ = false;
+    StudioDeferredRefresh deferred_{this, [this] {
+                                        if (isVisible())
+                                            refresh();
+                                        else
+                                            stale_ = true;
+                                    }};
 };
 
 } // namespace tilary::qt

@@ -247,6 +247,20 @@ TEST_F(MainTilaViewTest, LiveWindowsRowsActOnTheirWindowAndTheParkedSectionAppea
               "Visible Desktop Windows (" + std::to_string(vm->windows().size()) + ")");
 }
 
+TEST_F(MainTilaViewTest, LiveWindowsOffScreenWaitsAndCatchesUpWhenShown) {
+    open();
+    click("tab_windows");
+    click("tab_snapGrid");
+    const auto rows = [&] { return view->findChildren<QWidget*>(QRegularExpression("^windowRow_")).size(); };
+    const auto before = rows();
+    addApp(12, "org.example.notes", "Notes");
+    vm->reloadState();
+    settle();
+    EXPECT_EQ(rows(), before) << "no rebuild for a tab nobody sees";
+    click("tab_windows");
+    EXPECT_EQ(rows(), before + 1);
+}
+
 TEST_F(MainTilaViewTest, VersionAndLogsShowsTheShippedReleasesAndItsButtonsWork) {
     start();
     vm->logger().warn("something slow", "x11");
