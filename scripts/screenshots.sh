@@ -37,7 +37,7 @@ while IFS='=' read -r key value; do
     DISPLAY) export DISPLAY=$value ;;
     TILARY_XSESSION_DIR) session_dir=$value ;;
   esac
-done < <("$root/scripts/xsession.sh" start --size 1920x1080 --panel --compositor)
+done < <("$root/scripts/xsession.sh" start --size 1920x1200 --panel --compositor)
 [ -n "$session_dir" ] && [ -n "${DISPLAY:-}" ] || { echo "screenshots: the private desktop did not start" >&2; exit 1; }
 
 mkdir -p "$home/data" "$home/config/Kelvanor" "$home/run"

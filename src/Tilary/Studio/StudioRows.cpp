@@ -29,7 +29,7 @@ struct Glyph {
     std::string_view glyph;
 };
 // Shapes the bundled fonts draw; the look's symbol names have no font of their own here.
-constexpr std::array<Glyph, 36> glyphs{{
+constexpr std::array<Glyph, 37> glyphs{{
     {"rectangle.lefthalf.filled", "◧"},
     {"rectangle.righthalf.filled", "◨"},
     {"rectangle.tophalf.filled", "⬒"},
@@ -39,6 +39,8 @@ constexpr std::array<Glyph, 36> glyphs{{
     {"rectangle.trailingthird.inset.filled", "▐"},
     {"sidebar.left", "◧"},
     {"sidebar.right", "◨"},
+    // Parking at a screen edge (the look names it "sidebar.right" as well).
+    {"park", "⇥"},
     {"square.grid.2x2.fill", "▦"},
     {"macwindow", "▢"},
     {"rectangle.inset.filled", "▣"},
@@ -292,9 +294,8 @@ StudioLiveWindowsState buildLiveWindowsTab(TilaViewModel& vm) {
         StudioParkedSection parked;
         const std::string n = std::to_string(vm.stashedWindows().size());
         parked.heading = vm.t("Parked to Screen Edge (" + n + ")", "Kenara Park Edilenler (" + n + ")");
-        parked.restoreAll =
-            control("restoreAllParked", vm.t("Restore All", "Tümünü Geri Aç"), "sidebar.right",
-                    vm.weakAction([](TilaViewModel& m) { m.restoreAllStashedWindows(); }));
+        parked.restoreAll = control("restoreAllParked", vm.t("Restore All", "Tümünü Geri Aç"), "park",
+                                    vm.weakAction([](TilaViewModel& m) { m.restoreAllStashedWindows(); }));
         for (const auto& record : vm.stashedWindows()) {
             const std::string id = record.id();
             parked.rows.push_back({id, record.appName() + " · " + record.edge().title(vm.language()),
@@ -335,7 +336,7 @@ StudioLiveWindowsState buildLiveWindowsTab(TilaViewModel& vm) {
             row.actions.push_back(std::move(c));
         }
         auto parkControl =
-            control("window_" + w.id + "_park", "", "sidebar.right",
+            control("window_" + w.id + "_park", "", "park",
                     vm.weakAction([pid](TilaViewModel& m) { m.toggleStashPID(pid, std::nullopt); }));
         parkControl.tooltip = vm.t("Park to Screen Edge (" + park + ")", "Kenara Park Et (" + park + ")");
         row.actions.push_back(std::move(parkControl));

@@ -102,9 +102,8 @@ void LiveWindowsTabView::refresh() {
         parked->setContentsMargins(14, 10, 14, 10);
         parked->setSpacing(8);
         auto* head = new QHBoxLayout;
-        head->addWidget(
-            studioLabel(std::string(studioIconGlyph("sidebar.right")) + "  " + state.parked->heading, 13,
-                        QFont::DemiBold, KelGlassTokens::textPrimary, card));
+        head->addWidget(studioLabel(std::string(studioIconGlyph("park")) + "  " + state.parked->heading, 13,
+                                    QFont::DemiBold, KelGlassTokens::textPrimary, card));
         head->addStretch();
         head->addWidget(studioButton(state.parked->restoreAll, card, Style::primary));
         parked->addLayout(head);
