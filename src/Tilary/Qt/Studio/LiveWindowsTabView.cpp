@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QVBoxLayout>
+#include <map>
 #include <utility>
 
 namespace tilary::qt {
@@ -27,7 +28,7 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-QWidget* windowRow(const StudioWindowRow& row, QWidget* parent) {
+QWidget* windowRow(const StudioWindowRow& row, QWidget* parent, std::array<QLabel*, 3>& labels) {
     auto* card = new StudioGlassCard(parent, 10);
     card->setObjectName(qs("windowRow_" + row.id));
     auto* line = new QHBoxLayout(card);
@@ -35,7 +36,8 @@ QWidget* windowRow(const StudioWindowRow& row, QWidget* parent) {
     line->setSpacing(6);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(studioLabel(row.appName, 13, QFont::DemiBold, KelGlassTokens::textPrimary, card));
+    auto* app = studioLabel(row.appName, 13, QFont::DemiBold, KelGlassTokens::textPrimary, card);
+    texts->addWidget(app);
     auto* title = studioLabel(row.title, 11, QFont::Normal, KelGlassTokens::textSecondary, card);
     title->setMaximumWidth(420);
     texts->addWidget(title);
@@ -44,6 +46,7 @@ QWidget* windowRow(const StudioWindowRow& row, QWidget* parent) {
     mono.setFamily("DejaVu Sans Mono");
     frame->setFont(mono);
     texts->addWidget(frame);
+    labels = {app, title, frame};
     line->addLayout(texts, 1);
     for (const auto& action : row.actions)
         line->addWidget(studioButton(action, card));
@@ -60,6 +63,13 @@ LiveWindowsTabView::LiveWindowsTabView(TilaViewModel& viewModel, QWidget* parent
     column_->setContentsMargins(studio::contentPadding, studio::contentPadding, studio::contentPadding,
                                 studio::contentPadding);
     column_->setSpacing(12);
+    topColumn_ = new QVBoxLayout;
+    topColumn_->setSpacing(12);
+    rowsColumn_ = new QVBoxLayout;
+    rowsColumn_->setSpacing(12);
+    column_->addLayout(topColumn_);
+    column_->addLayout(rowsColumn_);
+    column_->addStretch();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(studioScrollArea(content_, this));
@@ -84,7 +94,14 @@ void LiveWindowsTabView::refresh() {
     stale_ = false;
     const StudioLiveWindowsState state = buildLiveWindowsTab(viewModel_);
     content_->setUpdatesEnabled(false);
-    clearLayout(column_);
+    // The rows' tooltips are in the language they were built in.
+    if (viewModel_.language() != rowsLanguage_) {
+        for (auto& [id, row] : rows_)
+            delete row.card;
+        rows_.clear();
+        rowsLanguage_ = viewModel_.language();
+    }
+    clearLayout(topColumn_);
 
     auto* top = new QHBoxLayout;
     auto* heading = studioLabel(state.heading, 15, QFont::Bold, KelGlassTokens::textPrimary, content_);
@@ -93,7 +110,7 @@ void LiveWindowsTabView::refresh() {
     top->addStretch();
     top->addWidget(studioButton(state.swap, content_));
     top->addWidget(studioButton(state.refresh, content_));
-    column_->addLayout(top);
+    topColumn_->addLayout(top);
 
     if (state.parked) {
         auto* card = new StudioGlassCard(content_);
@@ -114,12 +131,32 @@ void LiveWindowsTabView::refresh() {
             line->addWidget(studioButton(row.unstash, card));
             parked->addLayout(line);
         }
-        column_->addWidget(card);
+        topColumn_->addWidget(card);
     }
 
-    for (const auto& row : state.rows)
-        column_->addWidget(windowRow(row, content_));
-    column_->addStretch();
+    // Commands reload the state after every move: windows that stay keep their rows (their actions
+    // are bound to the process), and only their texts and their place in the order change.
+    while (QLayoutItem* item = rowsColumn_->takeAt(0))
+        delete item;
+    std::map<std::string, RowWidgets> kept;
+    for (const auto& row : state.rows) {
+        auto found = rows_.find(row.id);
+        RowWidgets widgets;
+        if (found != rows_.end()) {
+            widgets = found->second;
+            rows_.erase(found);
+            const std::array<std::string, 3> texts{row.appName, row.title, row.frameText};
+            for (std::size_t k = 0; k < texts.size(); ++k)
+                if (widgets.labels[k]->text() != qs(texts[k])) widgets.labels[k]->setText(qs(texts[k]));
+        } else {
+            widgets.card = windowRow(row, content_, widgets.labels);
+        }
+        rowsColumn_->addWidget(widgets.card);
+        kept.emplace(row.id, widgets);
+    }
+    for (auto& [id, row] : rows_)
+        delete row.card;
+    rows_ = std::move(kept);
     content_->setUpdatesEnabled(true);
 }
 

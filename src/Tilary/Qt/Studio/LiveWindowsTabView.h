@@ -2,11 +2,18 @@
 // The studio's "Live Windows" tab: the visible windows with six actions each, swap and refresh,
 // and the windows parked at a screen edge when there are any.
 
+#include "KelKit/KelLanguage.h"
 #include "Tilary/Qt/Studio/StudioWidgets.h"
+#include "Tilary/Studio/StudioRows.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace tilary {
@@ -29,11 +36,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct RowWidgets {
+        QWidget* card = nullptr;
+        std::array<QLabel*, 3> labels{}; // app, title, frame
+    };
+
     TilaViewModel& viewModel_;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     std::uint64_t observer_ = 0;
     bool stale_ = false;
+    QVBoxLayout* topColumn_ = nullptr;  // heading, buttons, parked section: rebuilt each time
+    QVBoxLayout* rowsColumn_ = nullptr; // one row per window, kept by window id
+    std::map<std::string, RowWidgets> rows_;
+    kel::KelLanguage rowsLanguage_ = kel::KelLanguage::en;
+
     StudioDeferredRefresh deferred_{this, [this] {
                                         if (isVisible())
                                             refresh();

@@ -224,9 +224,17 @@ TEST_F(MainTilaViewTest, LiveWindowsRowsActOnTheirWindowAndTheParkedSectionAppea
                                     [](auto& w) { return w.appName == "Editor"; });
     const QString id = QString::fromStdString(row.id);
     ASSERT_TRUE(view->findChild<QWidget*>("windowRow_" + id));
+    QWidget* rowBefore = view->findChild<QWidget*>("windowRow_" + id);
     click("window_" + id + "_rightHalf");
     loop.advance(0.5);
+    settle();
     EXPECT_EQ(frame(editor), kRightHalf);
+    // The same windows keep their rows; only the frame text follows the move.
+    EXPECT_EQ(view->findChild<QWidget*>("windowRow_" + id), rowBefore);
+    bool frameShown = false;
+    for (auto* label : rowBefore->findChildren<QLabel*>())
+        frameShown |= label->text() == "724,33 · 708×859";
+    EXPECT_TRUE(frameShown);
     EXPECT_EQ(find("window_" + id + "_park")->toolTip(), "Park to Screen Edge (Ctrl+Alt+H)");
 
     vm->setStashedWindows(
