@@ -114,7 +114,7 @@ StudioControl control(std::string id, std::string label, std::string_view symbol
     StudioControl c;
     c.id = std::move(id);
     c.label = std::move(label);
-    c.icon = std::string(studioIconGlyph(symbol));
+    if (!symbol.empty()) c.icon = std::string(studioIconGlyph(symbol));
     c.action = std::move(action);
     return c;
 }

@@ -171,6 +171,7 @@ TEST_F(StudioRowsTest, PermissionBannerOnlyWithoutPermissionAndItsResetIsDisable
     EXPECT_FALSE(banner->resetStaleEntry.action);
     EXPECT_FALSE(banner->resetStaleEntry.disabledReason.empty());
     EXPECT_EQ(banner->grant.label, "Grant Accessibility");
+    EXPECT_EQ(banner->grant.icon, "") << "a text button";
 
     // The grant button checks again; once the desktop allows it the banner goes.
     sim.setTrusted(true);
