@@ -34,8 +34,8 @@ using tilary::WindowSnapPreset;
 namespace calc = tilary::WindowLayoutCalculator;
 
 // X keysyms.
-constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kRight = 0xff53, kZ = 'z', kM = 'm',
-                        kS = 's', kN = 'n', kEscape = 0xff1b;
+constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kRight = 0xff53, kUp = 0xff52,
+                        kReturn = 0xff0d, kZ = 'z', kM = 'm', kS = 's', kN = 'n', kEscape = 0xff1b;
 constexpr const char* kPopupMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr double padding = 8, gap = 8;
 
@@ -423,6 +423,32 @@ TEST_F(TilaryE2ETest, StudioCardSnapsTheWindowInFrontBeforeItAndClosingItLeavesT
     auto third = launchTilary("third.out");
     ASSERT_TRUE(third->waitForExit(10s));
     EXPECT_TRUE(x_->waitFor([&] { return studioWindow(*x_).has_value(); }, 10s)) << x_->windows.describe();
+}
+
+TEST_F(TilaryE2ETest, TrayMenusOpenTilaryStudioShowsTheStudio) {
+    if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
+        GTEST_SKIP() << "the session's panel shows no system tray";
+    startTilary();
+    std::optional<WindowInfo> icon;
+    ASSERT_TRUE(x_->waitFor(
+        [&] {
+            for (const auto& w : x_->windows.windowsOfClass("Tilary"))
+                if (w.mapped && w.parent != x_->root() && !x_->windows.isManaged(w.id)) icon = w;
+            return icon.has_value();
+        },
+        10s))
+        << x_->windows.describe();
+    const auto at = x_->windows.rootGeometry(icon->id);
+    ASSERT_TRUE(at);
+    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
+    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << x_->windows.describe();
+    ASSERT_TRUE(x_->waitForKeyboardGrab()) << x_->windows.describe();
+    // From no current item, Up selects the last one ("Quit Tilary"); once more is "Open Tilary Studio".
+    ASSERT_TRUE(x_->input.pressKeys({kUp}));
+    ASSERT_TRUE(x_->input.pressKeys({kUp}));
+    ASSERT_TRUE(x_->input.pressKeys({kReturn}));
+    EXPECT_TRUE(x_->waitFor([&] { return studioWindow(*x_).has_value(); }, 10s)) << x_->windows.describe();
+    EXPECT_TRUE(tilary_->running());
 }
 
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
