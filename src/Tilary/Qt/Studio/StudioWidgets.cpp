@@ -184,6 +184,7 @@ void StudioPresetCardButton::paintEvent(QPaintEvent*) {
 
 QScrollArea* studioScrollArea(QWidget* content, QWidget* parent) {
     auto* area = new QScrollArea(parent);
+    if (parent) area->setObjectName(parent->objectName() + "Scroll");
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -91,7 +91,8 @@ private:
     QString badge_;
 };
 
-// A vertical scroll area with a transparent viewport over `content`.
+// A vertical scroll area with a transparent viewport over `content`, named after its parent
+// ("liveWindowsTabScroll").
 QScrollArea* studioScrollArea(QWidget* content, QWidget* parent);
 
 // Runs `refresh` once on the next turn of the event loop, however often it is asked before then:

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST_F(MainTilaViewTest, IsAnOrdinaryWindowOfAtLeastTheMinimumSizeWhoseControlsA
     settle();
     for (auto* button : w.findChildren<QAbstractButton*>())
         EXPECT_FALSE(button->objectName().isEmpty()) << "unnamed button " << button->text().toStdString();
+    for (const char* name : {"snapLayoutsTabScroll", "liveWindowsTabScroll", "versionLogsTabScroll"})
+        EXPECT_TRUE(w.findChild<QScrollArea*>(name)) << name;
     // The header's buttons are never squeezed: on a wide window they show their shortcuts, on a
     // narrow one the shortcut moves to the tooltip.
     const char* names[] = {"headerSwitch", "headerSwap", "headerRadial", "headerAutoTile", "headerUndo"};
