@@ -1,8 +1,9 @@
 // The studio window's own costs, in process on Qt's offscreen platform with the view model on the
-// simulated desktop (50 windows): building and painting it the first time, showing it again after a
-// close, the first visit of Live Windows and later switches to it (each reloads the view model's
-// state) until painted. Medians of N rounds, then the process's resident memory with the studio
-// open. STUDIO_MEASURE_REBUILD=1 builds a new window every round (first-open median).
+// simulated desktop (50 windows): building and painting it the first time, showing it again after
+// a close, the first visit of Live Windows and later switches to it (each reloads the view model's
+// state) until painted, and a snap command while Live Windows shows. Medians of N rounds, then the
+// process's resident memory with the studio open. STUDIO_MEASURE_REBUILD=1 builds a new window
+// every round (first-open median).
 //
 //   QT_QPA_PLATFORM=offscreen StudioMeasure [--rounds N] [--windows N]
 //
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
         tilary::TilaViewModel vm(sim.desktop(), options);
         const long baseKiB = residentKiB();
 
-        std::vector<double> first, reopen, firstVisit, tabSwitch;
+        std::vector<double> first, reopen, firstVisit, tabSwitch, command;
         std::unique_ptr<tilary::qt::MainTilaView> view;
         for (int r = 0; r < rounds; ++r) {
             vm.setSelectedTab(tilary::TilaTab::snapGrid);
@@ -139,6 +140,18 @@ int main(int argc, char** argv) {
                 if (tab == tilary::TilaTab::windows)
                     (r == 0 ? firstVisit : tabSwitch).push_back(msSince(start));
             }
+            // A command while Live Windows shows: the state reloads and the rows follow.
+            view->findChild<QAbstractButton*>("tab_windows")->click();
+            paintNow(*view);
+            start = Clock::now();
+            vm.snapWindowPID(100 + r % 25,
+                             r % 2 ? tilary::WindowSnapPreset::leftHalf : tilary::WindowSnapPreset::rightHalf,
+                             std::nullopt);
+            loop.advance(0.5);
+            paintNow(*view);
+            command.push_back(msSince(start));
+            view->findChild<QAbstractButton*>("tab_snapGrid")->click();
+            paintNow(*view);
             if (r + 1 == rounds) {
                 std::printf("windows listed: %zu\n", vm.windows().size());
                 std::printf("resident memory with the studio open: %.1f MiB (%.1f MiB before the studio)\n",
@@ -153,6 +166,9 @@ int main(int argc, char** argv) {
         std::printf(
             "tab switch to Live Windows with reloadState(), %d windows, until painted: median %.2f ms\n",
             windows, median(tabSwitch));
+        std::printf(
+            "a snap while Live Windows shows %d windows, reload and rows until painted: median %.2f ms\n",
+            windows, median(command));
     }
     std::filesystem::remove_all(tmp);
     return 0;
