@@ -25,7 +25,7 @@ problems=0
 fail() { echo "package: $*" >&2; problems=1; }
 for f in bin/tilary share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$app_id.svg share/icons/hicolor/48x48/apps/$app_id.png \
-  share/icons/hicolor/128x128/apps/$app_id.png share/man/man1/tilary.1.gz share/doc/tilary/copyright; do
+  share/icons/hicolor/128x128/apps/$app_id.png share/man/man1/tilary.1.gz share/doc/tilary/copyright share/tilary/release-log.jsonl; do
   [ -f "$prefix/$f" ] || fail "missing from the install tree: $f"
 done
 for size in 48 128; do

@@ -283,8 +283,8 @@ public:
     void captureCurrentWorkspace(const std::string& name);
     void deleteProfile(const Uuid& id);
     void toggleBindWorkspaceToCurrentDisplays(const WorkspaceProfile& profile);
-    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName, WindowSnapPreset preset,
-                             int displayIndex);
+    void addOrUpdateAutoRule(const std::string& bundleID, const std::string& applicationName,
+                             WindowSnapPreset preset, int displayIndex);
     void toggleAutoRule(const AppAutoPlacementRule& rule);
     void deleteAutoRule(const Uuid& id);
     void applyAllAutoRulesNow();

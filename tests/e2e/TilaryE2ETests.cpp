@@ -1,6 +1,7 @@
 // The real `tilary` on a private X session (openbox, a panel with a tray, a compositor), driven
 // through XTEST like a user at the keyboard.
 
+#include "Tilary/Studio/StudioMetrics.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/SmartTileLayout.h"
 #include "TilaryCore/SnapZoneTemplate.h"
@@ -33,8 +34,8 @@ using tilary::WindowSnapPreset;
 namespace calc = tilary::WindowLayoutCalculator;
 
 // X keysyms.
-constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kZ = 'z', kM = 'm', kS = 's',
-                        kN = 'n', kEscape = 0xff1b;
+constexpr std::uint32_t kControl = 0xffe3, kAlt = 0xffe9, kLeft = 0xff51, kRight = 0xff53, kUp = 0xff52,
+                        kReturn = 0xff0d, kZ = 'z', kM = 'm', kS = 's', kN = 'n', kEscape = 0xff1b;
 constexpr const char* kPopupMenu = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr double padding = 8, gap = 8;
 
@@ -416,6 +417,97 @@ TEST_F(TilaryE2ETest, RightClickOnTheSecondTaskButtonOpensTheArrangeMenuThatPlac
                                             << x_->windows.describe();
 }
 
+// The studio's window: managed (listed by the window manager), of Tilary's class, mapped.
+std::optional<WindowInfo> studioWindow(XClient& x) {
+    for (const auto& w : x.windows.windowsOfClass("Tilary"))
+        if (w.mapped && x.windows.isManaged(w.id)) return w;
+    return std::nullopt;
+}
+
+// Asks the window manager to close a window, as its close button does.
+void closeWindow(XClient& x, xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = x.atoms["_NET_CLOSE_WINDOW"];
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2;
+    xcb_send_event(x.c(), 0, x.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x.c());
+}
+
+TEST_F(TilaryE2ETest, StudioCardSnapsTheWindowInFrontBeforeItAndClosingItLeavesTheShortcuts) {
+    const xcb_window_t term = openXterm(80, 24, 900, 500);
+    ASSERT_NE(term, 0u);
+    activate(term);
+    startTilary();
+    ASSERT_FALSE(studioWindow(*x_)) << "the studio opens on request only\n" << x_->windows.describe();
+
+    // A second start asks the running one to show its studio, which comes to the front.
+    auto second = launchTilary("second.out");
+    ASSERT_TRUE(second->waitForExit(10s));
+    std::optional<WindowInfo> studio;
+    ASSERT_TRUE(x_->waitFor(
+        [&] { return (studio = studioWindow(*x_)) && x_->windows.activeWindow() == studio->id; }, 10s))
+        << "the studio did not open in front\n"
+        << x_->windows.describe();
+    x_->watch(studio->id);
+    const auto client = x_->windows.rootGeometry(studio->id);
+    ASSERT_TRUE(client);
+    EXPECT_GE(client->width, tilary::studio::minimumWidth);
+    EXPECT_GE(client->height, tilary::studio::minimumHeight);
+
+    // The "Left Half" card is the first of the Snap Layouts tab, shown first.
+    x_->input.click(static_cast<int>(client->x) + tilary::studio::firstPresetCardX + 40,
+                    static_cast<int>(client->y) + tilary::studio::firstPresetCardY +
+                        tilary::studio::presetCardHeight / 2);
+    const DisplayGeometry display = primaryDisplay();
+    EXPECT_TRUE(landsOn(term, calc::targetFrame(WindowSnapPreset::leftHalf, display, padding, gap)))
+        << x_->windows.describe() << tilary_->output();
+
+    // Closed, the studio goes; the process, its tray and its shortcuts stay.
+    closeWindow(*x_, studio->id);
+    ASSERT_TRUE(x_->waitFor([&] { return !studioWindow(*x_); }, 5s)) << x_->windows.describe();
+    EXPECT_TRUE(tilary_->running());
+    activate(term);
+    ASSERT_TRUE(x_->input.pressKeys({kControl, kAlt, kRight}));
+    EXPECT_TRUE(landsOn(term, calc::targetFrame(WindowSnapPreset::rightHalf, display, padding, gap)));
+
+    // Reopening shows the same window again.
+    auto third = launchTilary("third.out");
+    ASSERT_TRUE(third->waitForExit(10s));
+    EXPECT_TRUE(x_->waitFor([&] { return studioWindow(*x_).has_value(); }, 10s)) << x_->windows.describe();
+}
+
+TEST_F(TilaryE2ETest, TrayMenusOpenTilaryStudioShowsTheStudio) {
+    if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
+        GTEST_SKIP() << "the session's panel shows no system tray";
+    startTilary();
+    std::optional<WindowInfo> icon;
+    ASSERT_TRUE(x_->waitFor(
+        [&] {
+            for (const auto& w : x_->windows.windowsOfClass("Tilary"))
+                if (w.mapped && w.parent != x_->root() && !x_->windows.isManaged(w.id)) icon = w;
+            return icon.has_value();
+        },
+        10s))
+        << x_->windows.describe();
+    const auto at = x_->windows.rootGeometry(icon->id);
+    ASSERT_TRUE(at);
+    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
+    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << x_->windows.describe();
+    ASSERT_TRUE(x_->waitForKeyboardGrab()) << x_->windows.describe();
+    // From no current item, Up selects the last one ("Quit Tilary"); once more is "Open Tilary Studio".
+    ASSERT_TRUE(x_->input.pressKeys({kUp}));
+    ASSERT_TRUE(x_->input.pressKeys({kUp}));
+    ASSERT_TRUE(x_->input.pressKeys({kReturn}));
+    EXPECT_TRUE(x_->waitFor([&] { return studioWindow(*x_).has_value(); }, 10s)) << x_->windows.describe();
+    EXPECT_TRUE(tilary_->running());
+}
+
 class TilaryTwoMonitorE2ETest : public TilaryE2ETest {
 protected:
     static void SetUpTestSuite() { startSession({.monitors = 2, .panel = true, .compositor = true}); }
@@ -718,7 +810,8 @@ protected:
     void dropAt(xcb_window_t window, Point edge, const Rect& target) {
         const Point start = grabTitleBar(window);
         moveInSteps(start, edge);
-        ASSERT_TRUE(holdUntil(edge, [&] { return overlayAt(target).has_value(); }, 8s, -4))
+        ASSERT_TRUE(holdUntil(
+            edge, [&] { return overlayAt(target).has_value(); }, 8s, -4))
             << "no preview at " << describe(target) << "\n"
             << x_->windows.describe() << logText();
         x_->input.button(1, false);

@@ -6,6 +6,7 @@
 #include "Tilary/Qt/Bus/TilaryBusService.h"
 #include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
 #include "Tilary/Qt/QtMainLoop.h"
+#include "Tilary/Qt/Studio/MainTilaView.h"
 #include "Tilary/Qt/TilaryQuitSignals.h"
 #include "Tilary/Qt/TilarySingleInstance.h"
 #include "Tilary/Qt/TilaryTray.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -190,15 +192,15 @@ void TilaryApp::createViewModel() {
 
 void TilaryApp::answerReopenRequests() {
     auto& notifications = kel::KelNotificationCenter::defaultCenter();
-    // The studio window answers this once it exists; until then a reopen shows nothing.
+    // The tray's "Open Tilary Studio", a second start and the notification all arrive here.
     const auto token =
         notifications.addObserver(std::string(reopenStudioNotification), [this](const kel::KelNotification&) {
+            openStudio();
             // Once per interval at most: a script starting tilary in a loop must not fill the log.
             const double now = loop_->now();
             if (lastReopenLog_ && now - *lastReopenLog_ < reopenLogInterval) return;
             lastReopenLog_ = now;
-            appLog()->info("Reopen requested; the studio window is not available in this version",
-                           "lifecycle");
+            appLog()->info("Reopen requested; showing the studio window", "lifecycle");
         });
     reopenObserver_.emplace([token] { kel::KelNotificationCenter::defaultCenter().removeObserver(token); });
     instance_->setOnReopen(postReopenRequest);
@@ -217,6 +219,23 @@ void TilaryApp::startBusService() {
                        "lifecycle");
         bus_.reset();
     }
+}
+
+void TilaryApp::openStudio() {
+    // Kept after a close, so that reopening only maps it again.
+    const auto start = std::chrono::steady_clock::now();
+    const bool first = !studio_;
+    if (first) studio_ = std::make_unique<MainTilaView>(*viewModel_, kel::KelBundle::main());
+    if (!studio_->isVisible() || studio_->isMinimized())
+        studio_->callAfterNextPaint([start, first] {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            char text[96];
+            std::snprintf(text, sizeof text, "Studio window painted %.1f ms after the request (%s)", ms,
+                          first ? "first open" : "reopen");
+            appLog()->debug(text, "lifecycle");
+        });
+    studio_->present();
 }
 
 void TilaryApp::showTray() {

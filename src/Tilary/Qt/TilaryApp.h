@@ -20,6 +20,7 @@ class TilaViewModel;
 
 namespace tilary::qt {
 
+class MainTilaView;
 class QtMainLoop;
 class TilaryBusService;
 class TilaryOverlayViews;
@@ -70,6 +71,8 @@ private:
     void attachOverlayViews();
     void startBusService();
     void showTray();
+    // Builds the studio window on first use, then shows it in front.
+    void openStudio();
     int exec();
 
     void requestQuit(const std::string& reason, int status);
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<TilaryOverlayViews> overlayViews_;
     // Scripts reach the view model's commands through the session bus (absent without one).
     std::unique_ptr<TilaryBusService> bus_;
+    std::unique_ptr<MainTilaView> studio_;
     std::unique_ptr<TilaryTray> tray_;
 };
 
