@@ -390,7 +390,7 @@ TEST_F(TilaryE2ETest, RightClickOnTheSecondTaskButtonOpensTheArrangeMenuThatPlac
     ASSERT_TRUE(x_->waitForKeyboardGrab()) << "the open menu does not hold the keyboard\n"
                                            << x_->windows.describe();
     // Arrange / Place, its first display, and that display's first layout: Left Half.
-    constexpr std::uint32_t kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d;
+    constexpr std::uint32_t kDown = 0xff54;
     for (auto key : {kDown, kRight, kRight})
         ASSERT_TRUE(x_->input.pressKeys({key}));
     const DisplayGeometry display = primaryDisplay();
