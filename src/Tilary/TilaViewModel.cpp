@@ -140,7 +140,9 @@ void TilaViewModel::setupInteractiveOverlays() {
     auto languageProvider = [languageNow] { return languageNow().value_or(kel::KelLanguage::current()); };
     overlays_ =
         std::make_unique<TilaOverlays>(lifetime_.guard([this] { return settings_; }), languageProvider);
+    overlays_->setDesktop(desktop_, windowService_, lifetime_.guard([this] { return fallbackTarget(); }));
     overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
+        wireSwitchingOverlay(kind);
         if (kind != TilaOverlayKind::topSnapZones) return;
         overlays_->topSnapZones().onCommitZoneRect =
             lifetime_.guard([this](const Rect& frameAX, const std::string& label) {
@@ -168,6 +170,33 @@ void TilaViewModel::setupInteractiveOverlays() {
         });
     topology->start();
     displayTopologyService_ = std::move(topology);
+}
+
+// The wheel, the switcher and the quick bar report through the window commands.
+void TilaViewModel::wireSwitchingOverlay(TilaOverlayKind kind) {
+    if (kind == TilaOverlayKind::radialWheel) {
+        overlays_->radialWheel().onCommitSnap = lifetime_.guard(
+            [this](ProcessId pid, WindowSnapPreset preset) { snapWindowPID(pid, preset, std::nullopt); });
+    } else if (kind == TilaOverlayKind::windowSwitcher) {
+        auto& switcher = overlays_->windowSwitcher();
+        switcher.onFocusWindow =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { (void)windowService_.focusApplication(w.pid); });
+        switcher.onSnapWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w, WindowSnapPreset preset, std::optional<int> displayIndex) {
+                snapWindowPID(w.pid, preset, displayIndex);
+            });
+        switcher.onSwapWithFrontmost =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { swapWindowWithFrontmost(w.pid); });
+        switcher.onStashWindow =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { toggleStashPID(w.pid, std::nullopt); });
+        switcher.onCloseWindow =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { (void)windowService_.closeFocusedWindow(w.pid); });
+    } else if (kind == TilaOverlayKind::quickGlassBar) {
+        auto& bar = overlays_->quickGlassBar();
+        bar.onSnapFrontmost = lifetime_.guard([this](WindowSnapPreset preset) { snapFrontmost(preset); });
+        bar.onSmartTile = lifetime_.guard([this](SmartTileLayout layout) { smartTileDesktop(layout); });
+        bar.onApplyProfile = lifetime_.guard([this](const WorkspaceProfile& profile) { applyProfile(profile); });
+    }
 }
 
 void TilaViewModel::followCompositor() {

@@ -6,9 +6,8 @@
 // change observer is told that one of them changed. Main loop only.
 //
 // The overlay controllers hang off one aggregate (overlays()), created on first use. Controllers
-// that have no implementation yet (title-bar badge, Dock menu, edge stash, window switcher, radial
-// wheel, quick glass bar) are absent, and every command treats them the way it treats an absent
-// controller.
+// that have no implementation yet (title-bar badge, Dock menu, edge stash) are absent, and every
+// command treats them the way it treats an absent controller.
 
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelAppVersion.h"
@@ -59,6 +58,7 @@
 namespace tilary {
 
 class TilaOverlays;
+enum class TilaOverlayKind;
 
 // The published fields, as named to change observers.
 enum class TilaPublishedField {
@@ -283,6 +283,7 @@ private:
     // Start-up steps.
     void followCompositor();
     void setupInteractiveOverlays();
+    void wireSwitchingOverlay(TilaOverlayKind kind);
     void setupDragMonitor();
     void setupAutoRules();
     void registerGlobalHotkeys();

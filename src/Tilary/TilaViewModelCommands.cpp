@@ -248,12 +248,21 @@ void TilaViewModel::undoLastSnap() {
     reloadState();
 }
 
+// A second press while open closes; the badge (whose popover would close first) does not exist yet.
 void TilaViewModel::toggleRadialWheel() {
-    // Neither the badge (whose popover would close first) nor the wheel exists yet.
+    auto& wheel = overlays_->radialWheel();
+    if (wheel.isVisible())
+        wheel.hide();
+    else
+        wheel.show();
 }
 
 void TilaViewModel::toggleWindowSwitcher() {
-    // Neither the badge (whose popover would close first) nor the switcher exists yet.
+    auto& switcher = overlays_->windowSwitcher();
+    if (switcher.isVisible())
+        switcher.hide();
+    else
+        switcher.show();
 }
 
 // ===== Workspaces =====
@@ -408,11 +417,11 @@ void TilaViewModel::toggleMenuBarCollapsed() {
 
 void TilaViewModel::toggleSecondaryGlassBar() {
     reloadState();
-    // The quick glass bar's panel does not exist yet.
+    overlays_->quickGlassBar().toggle(language_, profiles_);
 }
 
 void TilaViewModel::hideSecondaryGlassBar() {
-    // Nothing to hide until the quick glass bar exists.
+    if (auto* bar = overlays_->quickGlassBarIfCreated()) bar->hide();
 }
 
 } // namespace tilary

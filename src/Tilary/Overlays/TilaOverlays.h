@@ -8,17 +8,22 @@
 #include "KelKit/KelLanguage.h"
 #include "Platform/CallbackList.h"
 #include "Platform/Subscription.h"
+#include "Platform/Desktop.h"
 #include "Tilary/Overlays/DesktopToastController.h"
+#include "Tilary/Overlays/QuickGlassBarController.h"
+#include "Tilary/Overlays/RadialSnapWheelController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
+#include "Tilary/Overlays/WindowSwitcherController.h"
 #include "TilaryCore/TilaSettings.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast };
+enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, radialWheel, windowSwitcher, quickGlassBar };
 
 class TilaOverlays {
 public:
@@ -37,10 +42,22 @@ public:
     // Creates the shared preview first when needed.
     TopSnapZonesController& topSnapZones();
     DesktopToastController& desktopToast();
+    // The wheel and the switcher read the desktop: setDesktop() comes first.
+    RadialSnapWheelController& radialWheel();
+    WindowSwitcherController& windowSwitcher();
+    QuickGlassBarController& quickGlassBar();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
     DesktopToastController* desktopToastIfCreated() { return desktopToast_.get(); }
+    RadialSnapWheelController* radialWheelIfCreated() { return radialWheel_.get(); }
+    WindowSwitcherController* windowSwitcherIfCreated() { return windowSwitcher_.get(); }
+    QuickGlassBarController* quickGlassBarIfCreated() { return quickGlassBar_.get(); }
+
+    // The desktop and window service for the controllers that read windows, and the application
+    // to act on while this one is in front. Both must outlive this object.
+    void setDesktop(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                    RadialSnapWheelController::TargetProvider externalTarget = {});
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -53,6 +70,12 @@ private:
     std::unique_ptr<SnapPreviewOverlayController> snapPreview_;
     std::unique_ptr<TopSnapZonesController> topSnapZones_;
     std::unique_ptr<DesktopToastController> desktopToast_;
+    std::optional<platform::Desktop> desktop_;
+    AccessibilityWindowService* windowService_ = nullptr;
+    RadialSnapWheelController::TargetProvider externalTarget_;
+    std::unique_ptr<RadialSnapWheelController> radialWheel_;
+    std::unique_ptr<WindowSwitcherController> windowSwitcher_;
+    std::unique_ptr<QuickGlassBarController> quickGlassBar_;
 };
 
 } // namespace tilary
