@@ -20,7 +20,7 @@ TEST_F(ViewModelTest, QuickGlassBarTogglesAndEachActionClosesItBeforeTheCommand)
     vm->toggleSecondaryGlassBar();
     auto& bar = vm->overlays().quickGlassBar();
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_TRUE(bar.state().profiles.empty());
+    EXPECT_EQ(bar.state().profiles, vm->profiles());
     vm->toggleSecondaryGlassBar();
     EXPECT_FALSE(bar.isVisible());
 
