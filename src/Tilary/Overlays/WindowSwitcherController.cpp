@@ -3,6 +3,7 @@
 #include "KelKit/Localization/KelCodePoints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -100,7 +101,24 @@ void WindowSwitcherController::show(std::string initialQuery, std::optional<plat
     next.displays = windowService_.connectedDisplays();
     reloadWindows(next);
     next.language = languageProvider_ ? languageProvider_() : kel::KelLanguage(kel::KelLanguage::en);
+    next.frame = hudFrame(next.displays, desktop_.input.pointerLocation());
     publish(std::move(next));
+}
+
+platform::Rect WindowSwitcherController::hudFrame(const std::vector<DisplayGeometry>& displays,
+                                                  platform::Point pointerAX) {
+    platform::Rect visible{0, 0, 1440, 900};
+    if (!displays.empty()) {
+        visible = displays.front().visibleFrameAX;
+        for (const auto& d : displays)
+            if (d.fullFrameAX.contains(pointerAX)) {
+                visible = d.visibleFrameAX;
+                break;
+            }
+    }
+    const double midX = visible.x + visible.width / 2;
+    const double midY = visible.y + visible.height / 2;
+    return {std::round(midX - hudWidth / 2), std::round(midY - hudHeight / 2 - 30), hudWidth, hudHeight};
 }
 
 void WindowSwitcherController::hide() {

@@ -38,6 +38,9 @@ struct WindowSwitcherUIState {
     // Each listed application's icon: a theme icon name or a file path, by process id.
     std::map<platform::ProcessId, std::string> appIcons;
     kel::KelLanguage language = kel::KelLanguage::en;
+    // Where the panel goes (root coordinates): centred on the visible frame of the display under
+    // the pointer (else the first), 30 above the middle.
+    platform::Rect frame;
 
     // The windows matching the application filter and the query (trimmed, lower-cased, found in
     // the lower-cased name, title or bundle id), in list order.
@@ -97,6 +100,8 @@ public:
     const WindowSwitcherUIState& state() const { return state_; }
     platform::Subscription onChange(ChangeHandler handler) { return changed_.add(std::move(handler)); }
 
+    // The panel's frame for these displays and this pointer.
+    static platform::Rect hudFrame(const std::vector<DisplayGeometry>& displays, platform::Point pointerAX);
     // The matching rule on its own: `query` already trimmed and lower-cased.
     static bool matches(const ManagedWindowInfo& window, std::string_view loweredQuery);
     // White space and line breaks off both ends, ASCII letters lower-cased (other characters,

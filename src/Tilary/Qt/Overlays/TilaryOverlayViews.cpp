@@ -2,8 +2,11 @@
 
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
+#include "Tilary/Qt/Overlays/QuickGlassBarView.h"
+#include "Tilary/Qt/Overlays/RadialWheelView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
+#include "Tilary/Qt/Overlays/WindowSwitcherView.h"
 #include "Tilary/TilaViewModel.h"
 
 namespace tilary::qt {
@@ -15,6 +18,9 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.snapPreviewIfCreated()) create(TilaOverlayKind::snapPreview);
     if (overlays.topSnapZonesIfCreated()) create(TilaOverlayKind::topSnapZones);
     if (overlays.desktopToastIfCreated()) create(TilaOverlayKind::desktopToast);
+    if (overlays.radialWheelIfCreated()) create(TilaOverlayKind::radialWheel);
+    if (overlays.windowSwitcherIfCreated()) create(TilaOverlayKind::windowSwitcher);
+    if (overlays.quickGlassBarIfCreated()) create(TilaOverlayKind::quickGlassBar);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -44,6 +50,19 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         if (desktopToast_ || !overlays.desktopToastIfCreated()) return;
         desktopToast_ = std::make_unique<DesktopToastView>(*overlays.desktopToastIfCreated());
         made = desktopToast_.get();
+        break;
+    // Panels that hold the keyboard: drawn the same with or without a compositor.
+    case TilaOverlayKind::radialWheel:
+        if (!radialWheel_ && overlays.radialWheelIfCreated())
+            radialWheel_ = std::make_unique<RadialWheelView>(*overlays.radialWheelIfCreated());
+        break;
+    case TilaOverlayKind::windowSwitcher:
+        if (!windowSwitcher_ && overlays.windowSwitcherIfCreated())
+            windowSwitcher_ = std::make_unique<WindowSwitcherView>(*overlays.windowSwitcherIfCreated());
+        break;
+    case TilaOverlayKind::quickGlassBar:
+        if (!quickGlassBar_ && overlays.quickGlassBarIfCreated())
+            quickGlassBar_ = std::make_unique<QuickGlassBarView>(*overlays.quickGlassBarIfCreated());
         break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());
