@@ -143,10 +143,9 @@ QWidget* QuickGlassBarView::makeContent() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet("QScrollArea { background: transparent; }");
-    scroll->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
-    strip->setAutoFillBackground(false);
+    strip->setObjectName("quickBarWorkspaceStrip");
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget, #quickBarWorkspaceStrip { background: transparent; }");
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

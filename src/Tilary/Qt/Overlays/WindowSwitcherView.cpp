@@ -197,10 +197,10 @@ void WindowSwitcherView::build() {
     scroll_->setWidgetResizable(true);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
-    list_->setAutoFillBackground(false);
+    list_->setObjectName("switcherListBody");
+    // The panel's ground shows through the list.
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, #switcherListBody { background: transparent; }"));
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(12, 12, 12, 12);
     listLayout_->setSpacing(6);
