@@ -179,8 +179,8 @@ void TilaViewModel::wireSwitchingOverlay(TilaOverlayKind kind) {
             [this](ProcessId pid, WindowSnapPreset preset) { snapWindowPID(pid, preset, std::nullopt); });
     } else if (kind == TilaOverlayKind::windowSwitcher) {
         auto& switcher = overlays_->windowSwitcher();
-        switcher.onFocusWindow =
-            lifetime_.guard([this](const ManagedWindowInfo& w) { (void)windowService_.focusApplication(w.pid); });
+        switcher.onFocusWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w) { (void)windowService_.focusApplication(w.pid); });
         switcher.onSnapWindow = lifetime_.guard(
             [this](const ManagedWindowInfo& w, WindowSnapPreset preset, std::optional<int> displayIndex) {
                 snapWindowPID(w.pid, preset, displayIndex);
@@ -189,13 +189,14 @@ void TilaViewModel::wireSwitchingOverlay(TilaOverlayKind kind) {
             lifetime_.guard([this](const ManagedWindowInfo& w) { swapWindowWithFrontmost(w.pid); });
         switcher.onStashWindow =
             lifetime_.guard([this](const ManagedWindowInfo& w) { toggleStashPID(w.pid, std::nullopt); });
-        switcher.onCloseWindow =
-            lifetime_.guard([this](const ManagedWindowInfo& w) { (void)windowService_.closeFocusedWindow(w.pid); });
+        switcher.onCloseWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w) { (void)windowService_.closeFocusedWindow(w.pid); });
     } else if (kind == TilaOverlayKind::quickGlassBar) {
         auto& bar = overlays_->quickGlassBar();
         bar.onSnapFrontmost = lifetime_.guard([this](WindowSnapPreset preset) { snapFrontmost(preset); });
         bar.onSmartTile = lifetime_.guard([this](SmartTileLayout layout) { smartTileDesktop(layout); });
-        bar.onApplyProfile = lifetime_.guard([this](const WorkspaceProfile& profile) { applyProfile(profile); });
+        bar.onApplyProfile =
+            lifetime_.guard([this](const WorkspaceProfile& profile) { applyProfile(profile); });
     }
 }
 

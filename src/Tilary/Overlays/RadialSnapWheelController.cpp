@@ -10,7 +10,8 @@ RadialSnapWheelController::RadialSnapWheelController(const platform::Desktop& de
                                                      AccessibilityWindowService& windowService,
                                                      SnapPreviewOverlayController& preview,
                                                      SettingsProvider settingsProvider,
-                                                     LanguageProvider languageProvider, TargetProvider externalTarget)
+                                                     LanguageProvider languageProvider,
+                                                     TargetProvider externalTarget)
     : desktop_(desktop), windowService_(windowService), preview_(preview),
       settingsProvider_(std::move(settingsProvider)), languageProvider_(std::move(languageProvider)),
       externalTarget_(std::move(externalTarget)) {}
@@ -21,7 +22,8 @@ RadialSnapWheelController::~RadialSnapWheelController() {
 }
 
 WindowSnapPreset RadialSnapWheelController::presetAt(platform::Point centerAX, platform::Point pointAX) {
-    return WindowLayoutCalculator::radialPreset(pointAX.x - centerAX.x, centerAX.y - pointAX.y, deadzoneRadius)
+    return WindowLayoutCalculator::radialPreset(pointAX.x - centerAX.x, centerAX.y - pointAX.y,
+                                                deadzoneRadius)
         .value_or(WindowSnapPreset::maximize);
 }
 
@@ -37,7 +39,8 @@ void RadialSnapWheelController::show() {
         targetDisplay_ = snapshot->display;
     } else {
         const auto front = desktop_.workspace.frontmostApplication();
-        const bool ownFront = front && front->applicationId && front->applicationId == desktop_.workspace.ownApplicationId();
+        const bool ownFront =
+            front && front->applicationId && front->applicationId == desktop_.workspace.ownApplicationId();
         // Our own panel in front is never the target: the application before it is.
         if (front && !ownFront)
             targetPID_ = front->pid;
@@ -73,9 +76,10 @@ void RadialSnapWheelController::show() {
         }
         moved(e);
     });
-    if (auto id = desktop_.input.addMouseMonitor(
-            platform::MonitorScope::global,
-            platform::maskOf(MouseEventType::mouseMoved) | platform::maskOf(MouseEventType::leftMouseDown), global))
+    if (auto id = desktop_.input.addMouseMonitor(platform::MonitorScope::global,
+                                                 platform::maskOf(MouseEventType::mouseMoved) |
+                                                     platform::maskOf(MouseEventType::leftMouseDown),
+                                                 global))
         monitors_.push_back(*id);
 }
 

@@ -45,10 +45,11 @@ void TilaOverlays::setDesktop(const platform::Desktop& desktop, AccessibilityWin
 
 RadialSnapWheelController& TilaOverlays::radialWheel() {
     if (!radialWheel_) {
-        if (!desktop_ || !windowService_) throw std::logic_error("TilaOverlays::radialWheel before setDesktop");
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays::radialWheel before setDesktop");
         auto& preview = snapPreview();
-        radialWheel_ = std::make_unique<RadialSnapWheelController>(*desktop_, *windowService_, preview,
-                                                                   settingsProvider_, languageProvider_, externalTarget_);
+        radialWheel_ = std::make_unique<RadialSnapWheelController>(
+            *desktop_, *windowService_, preview, settingsProvider_, languageProvider_, externalTarget_);
         created_.notify(TilaOverlayKind::radialWheel);
     }
     return *radialWheel_;
@@ -56,8 +57,10 @@ RadialSnapWheelController& TilaOverlays::radialWheel() {
 
 WindowSwitcherController& TilaOverlays::windowSwitcher() {
     if (!windowSwitcher_) {
-        if (!desktop_ || !windowService_) throw std::logic_error("TilaOverlays::windowSwitcher before setDesktop");
-        windowSwitcher_ = std::make_unique<WindowSwitcherController>(*desktop_, *windowService_, languageProvider_);
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays::windowSwitcher before setDesktop");
+        windowSwitcher_ =
+            std::make_unique<WindowSwitcherController>(*desktop_, *windowService_, languageProvider_);
         created_.notify(TilaOverlayKind::windowSwitcher);
     }
     return *windowSwitcher_;

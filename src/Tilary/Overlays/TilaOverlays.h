@@ -7,8 +7,8 @@
 
 #include "KelKit/KelLanguage.h"
 #include "Platform/CallbackList.h"
-#include "Platform/Subscription.h"
 #include "Platform/Desktop.h"
+#include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
 #include "Tilary/Overlays/QuickGlassBarController.h"
 #include "Tilary/Overlays/RadialSnapWheelController.h"
@@ -23,7 +23,14 @@
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, radialWheel, windowSwitcher, quickGlassBar };
+enum class TilaOverlayKind {
+    snapPreview,
+    topSnapZones,
+    desktopToast,
+    radialWheel,
+    windowSwitcher,
+    quickGlassBar
+};
 
 class TilaOverlays {
 public:

@@ -91,7 +91,8 @@ void WindowSwitcherController::show() {
     show({}, std::nullopt);
 }
 
-void WindowSwitcherController::show(std::string initialQuery, std::optional<platform::ProcessId> applicationFilter) {
+void WindowSwitcherController::show(std::string initialQuery,
+                                    std::optional<platform::ProcessId> applicationFilter) {
     refresh_.cancel();
     WindowSwitcherUIState next;
     next.visible = true;

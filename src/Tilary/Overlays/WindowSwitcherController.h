@@ -51,6 +51,29 @@ struct WindowSwitcherUIState {
     friend bool operator==(const WindowSwitcherUIState&, const WindowSwitcherUIState&) = default;
 };
 
+// Where things sit in the panel (logical pixels from its top-left corner), fixed so that a row's
+// buttons are found at the same place whatever the fonts.
+struct WindowSwitcherMetrics {
+    static constexpr double headerHeight = 56;
+    static constexpr double listPadding = 12;
+    static constexpr double rowHeight = 52;
+    static constexpr double rowSpacing = 6;
+    static constexpr double rowPaddingH = 10;
+    static constexpr double buttonSide = 26;
+    static constexpr double buttonSpacing = 6;
+
+    // Centre of the n-th action button (0: "Left Half") of row i among `buttonCount` buttons, in a
+    // panel of `width` scrolled to the top.
+    static constexpr double buttonCentreX(double width, int n, int buttonCount) {
+        const double right = width - listPadding - rowPaddingH;
+        const double first = right - buttonCount * buttonSide - (buttonCount - 1) * buttonSpacing;
+        return first + n * (buttonSide + buttonSpacing) + buttonSide / 2;
+    }
+    static constexpr double rowCentreY(int i) {
+        return headerHeight + listPadding + i * (rowHeight + rowSpacing) + rowHeight / 2;
+    }
+};
+
 class WindowSwitcherController {
 public:
     using LanguageProvider = std::function<kel::KelLanguage()>;

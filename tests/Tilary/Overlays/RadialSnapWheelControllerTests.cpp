@@ -3,8 +3,8 @@
 #include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/TilaTestSupport.h"
 
-#include <gmock/gmock.h>
 #include <cmath>
+#include <gmock/gmock.h>
 #include <vector>
 
 using namespace tilary;
@@ -84,7 +84,8 @@ TEST_F(RadialWheelTest, OpensAtThePointerAndPreviewsOnlyWhenTheSectorChanges) {
     std::vector<RadialWheelUIState> states;
     std::vector<SnapPreviewUIState> previews;
     auto s1 = wheel.onChange([&](const RadialWheelUIState& s) { states.push_back(s); });
-    auto s2 = vm->overlays().snapPreview().onChange([&](const SnapPreviewUIState& s) { previews.push_back(s); });
+    auto s2 =
+        vm->overlays().snapPreview().onChange([&](const SnapPreviewUIState& s) { previews.push_back(s); });
     // Straight right, then further right in the same sector: one change only.
     sim.injectMouse(MouseEventType::mouseMoved, {800, 450});
     sim.injectMouse(MouseEventType::mouseMoved, {900, 455});

@@ -43,7 +43,9 @@ protected:
     }
     WindowRef addWindow(platform::ProcessId pid, std::string id, std::string name, std::string title,
                         platform::Rect f) {
-        sim.addApplication({.pid = pid, .applicationId = std::move(id), .name = std::move(name),
+        sim.addApplication({.pid = pid,
+                            .applicationId = std::move(id),
+                            .name = std::move(name),
                             .iconName = "icon-" + std::to_string(pid)});
         return sim.addWindow({.pid = pid, .title = std::move(title), .frame = f});
     }
@@ -152,7 +154,7 @@ TEST_F(SwitcherTest, CloseKeepsTheHudAndTheRowGoesAMomentLater) {
     const auto row = sw.state().windows[1];
     sw.close(row);
     EXPECT_TRUE(sw.isVisible());
-    EXPECT_FALSE(sim.window(terminal)); // the simulated window closes at once...
+    EXPECT_FALSE(sim.window(terminal));       // the simulated window closes at once...
     EXPECT_EQ(sw.state().windows.size(), 3u); // ...but the list is read again only later
     loop.advance(0.11);
     EXPECT_EQ(sw.state().windows.size(), 3u);

@@ -49,7 +49,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintTilaSymbol(painter, QRectF(rect()), "rectangle.split.2x2.fill", kel::qt::toQColor(kPalette.accentColor()));
+        paintTilaSymbol(painter, QRectF(rect()), "rectangle.split.2x2.fill",
+                        kel::qt::toQColor(kPalette.accentColor()));
     }
 };
 
@@ -57,7 +58,8 @@ protected:
 
 QuickGlassBarView::QuickGlassBarView(QuickGlassBarController& controller)
     : controller_(controller),
-      panel_(QSize(int(QuickGlassBarController::panelWidth), int(QuickGlassBarController::panelHeight)), true) {
+      panel_(QSize(int(QuickGlassBarController::panelWidth), int(QuickGlassBarController::panelHeight)),
+             true) {
     // Closed by the panel itself (Escape, another window took the keyboard): the state follows.
     panel_.setOnDismiss([this] { controller_.hide(); });
     changes_ = controller_.onChange([this](const QuickGlassBarUIState& s) { apply(s); });
@@ -110,8 +112,8 @@ QWidget* QuickGlassBarView::makeContent() {
     auto* presets = new QHBoxLayout;
     presets->setSpacing(8);
     for (const auto preset : QuickGlassBarController::presets) {
-        auto* b = SymbolButton::titled(std::string(preset.symbolName()), QString::fromStdString(preset.title(lang)),
-                                       content);
+        auto* b = SymbolButton::titled(std::string(preset.symbolName()),
+                                       QString::fromStdString(preset.title(lang)), content);
         b->setObjectName(QString::fromUtf8(preset.rawValue().data(), qsizetype(preset.rawValue().size())));
         QObject::connect(b, &QAbstractButton::clicked, content, [this, preset] { controller_.snap(preset); });
         presets->addWidget(b);
@@ -122,10 +124,11 @@ QWidget* QuickGlassBarView::makeContent() {
     auto* layouts = new QHBoxLayout;
     layouts->setSpacing(8);
     for (const auto layout : SmartTileLayout::allCases()) {
-        auto* b = SymbolButton::titled(std::string(layout.symbolName()), QString::fromStdString(layout.title(lang)),
-                                       content);
+        auto* b = SymbolButton::titled(std::string(layout.symbolName()),
+                                       QString::fromStdString(layout.title(lang)), content);
         b->setObjectName(QString::fromUtf8(layout.rawValue().data(), qsizetype(layout.rawValue().size())));
-        QObject::connect(b, &QAbstractButton::clicked, content, [this, layout] { controller_.smartTile(layout); });
+        QObject::connect(b, &QAbstractButton::clicked, content,
+                         [this, layout] { controller_.smartTile(layout); });
         layouts->addWidget(b);
     }
     layouts->addStretch(1);
@@ -145,13 +148,14 @@ QWidget* QuickGlassBarView::makeContent() {
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* strip = new QWidget;
     strip->setObjectName("quickBarWorkspaceStrip");
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget, #quickBarWorkspaceStrip { background: transparent; }");
+    scroll->setStyleSheet(
+        "QScrollArea, QScrollArea > QWidget, #quickBarWorkspaceStrip { background: transparent; }");
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const auto& profile : state_.profiles) {
-        auto* b = new kel::qt::KelGlassButton(QString::fromStdString(profile.name), kel::qt::KelGlassButton::Style::primary,
-                                              strip);
+        auto* b = new kel::qt::KelGlassButton(QString::fromStdString(profile.name),
+                                              kel::qt::KelGlassButton::Style::primary, strip);
         b->setObjectName("workspace");
         QObject::connect(b, &QAbstractButton::clicked, content,
                          [this, profile] { controller_.applyProfile(profile); });

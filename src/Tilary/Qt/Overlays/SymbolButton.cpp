@@ -44,7 +44,8 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     paintTilaSymbol(painter, QRectF(12, (height() - 16) / 2.0, 16, 16), symbol_, ink);
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRectF(12 + 16 + 8, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(12 + 16 + 8, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
 }
 
 } // namespace tilary::qt

@@ -98,18 +98,29 @@ void drawn(QPainter& p, const QRectF& b, std::string_view s, const QColor& c) {
         p.drawLine(to, to - n * h - side * h * 0.7);
     };
     const QPointF m = box.center();
-    if (s == "rectangle.lefthalf.filled") fillPart(0, 0, 0.5, 1);
-    else if (s == "rectangle.righthalf.filled") fillPart(0.5, 0, 1, 1);
-    else if (s == "rectangle.tophalf.filled") fillPart(0, 0, 1, 0.5);
-    else if (s == "rectangle.bottomhalf.filled") fillPart(0, 0.5, 1, 1);
-    else if (s == "rectangle.leadingthird.inset.filled") fillPart(0.04, 0.08, 0.36, 0.92);
-    else if (s == "rectangle.center.inset.filled") fillPart(0.34, 0.08, 0.66, 0.92);
-    else if (s == "rectangle.trailingthird.inset.filled") fillPart(0.64, 0.08, 0.96, 0.92);
-    else if (s == "rectangle.inset.filled") fillPart(0.1, 0.12, 0.9, 0.88);
-    else if (s == "sidebar.left") fillPart(0, 0, 0.66, 1);
-    else if (s == "sidebar.right") fillPart(0.66, 0, 1, 1);
+    if (s == "rectangle.lefthalf.filled")
+        fillPart(0, 0, 0.5, 1);
+    else if (s == "rectangle.righthalf.filled")
+        fillPart(0.5, 0, 1, 1);
+    else if (s == "rectangle.tophalf.filled")
+        fillPart(0, 0, 1, 0.5);
+    else if (s == "rectangle.bottomhalf.filled")
+        fillPart(0, 0.5, 1, 1);
+    else if (s == "rectangle.leadingthird.inset.filled")
+        fillPart(0.04, 0.08, 0.36, 0.92);
+    else if (s == "rectangle.center.inset.filled")
+        fillPart(0.34, 0.08, 0.66, 0.92);
+    else if (s == "rectangle.trailingthird.inset.filled")
+        fillPart(0.64, 0.08, 0.96, 0.92);
+    else if (s == "rectangle.inset.filled")
+        fillPart(0.1, 0.12, 0.9, 0.88);
+    else if (s == "sidebar.left")
+        fillPart(0, 0, 0.66, 1);
+    else if (s == "sidebar.right")
+        fillPart(0.66, 0, 1, 1);
     else if (s == "square.grid.2x2.fill" || s == "rectangle.split.2x2.fill") {
-        fillPart(0, 0, 0.5, 0.5), fillPart(0.5, 0, 1, 0.5), fillPart(0, 0.5, 0.5, 1), fillPart(0.5, 0.5, 1, 1);
+        fillPart(0, 0, 0.5, 0.5), fillPart(0.5, 0, 1, 0.5), fillPart(0, 0.5, 0.5, 1),
+            fillPart(0.5, 0.5, 1, 1);
     }
     if (s.starts_with("rectangle.") || s.starts_with("sidebar.") || s.starts_with("square.grid")) {
         p.drawRoundedRect(screen, r, r);
@@ -160,14 +171,17 @@ void drawn(QPainter& p, const QRectF& b, std::string_view s, const QColor& c) {
         return;
     }
     if (s == "xmark") {
-        p.drawLine(box.topLeft() + QPointF(u * 0.25, u * 0.25), box.bottomRight() - QPointF(u * 0.25, u * 0.25));
-        p.drawLine(box.topRight() + QPointF(-u * 0.25, u * 0.25), box.bottomLeft() + QPointF(u * 0.25, -u * 0.25));
+        p.drawLine(box.topLeft() + QPointF(u * 0.25, u * 0.25),
+                   box.bottomRight() - QPointF(u * 0.25, u * 0.25));
+        p.drawLine(box.topRight() + QPointF(-u * 0.25, u * 0.25),
+                   box.bottomLeft() + QPointF(u * 0.25, -u * 0.25));
         return;
     }
     if (s == "magnifyingglass") {
         const QRectF lens(box.x() + u * 0.15, box.y() + u * 0.15, u * 0.5, u * 0.5);
         p.drawEllipse(lens);
-        p.drawLine(lens.center() + QPointF(u * 0.18, u * 0.18), box.bottomRight() - QPointF(u * 0.15, u * 0.15));
+        p.drawLine(lens.center() + QPointF(u * 0.18, u * 0.18),
+                   box.bottomRight() - QPointF(u * 0.15, u * 0.15));
         return;
     }
     if (s == "dial.high.fill") {
@@ -181,7 +195,8 @@ void drawn(QPainter& p, const QRectF& b, std::string_view s, const QColor& c) {
         const QRectF scr(box.x() + u * 0.1, box.y() + u * 0.15, u * 0.8, u * 0.5);
         p.drawRoundedRect(scr, r, r);
         p.drawLine(QPointF(m.x(), scr.bottom()), QPointF(m.x(), scr.bottom() + u * 0.15));
-        p.drawLine(QPointF(m.x() - u * 0.2, scr.bottom() + u * 0.15), QPointF(m.x() + u * 0.2, scr.bottom() + u * 0.15));
+        p.drawLine(QPointF(m.x() - u * 0.2, scr.bottom() + u * 0.15),
+                   QPointF(m.x() + u * 0.2, scr.bottom() + u * 0.15));
         return;
     }
     // "macwindow" and anything unknown: a window with a title bar.

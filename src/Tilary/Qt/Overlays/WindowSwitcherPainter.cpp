@@ -24,14 +24,16 @@ void paintWindowSwitcherBackground(QPainter& painter, const QRectF& bounds, kel:
     painter.restore();
 }
 
-void paintWindowSwitcherRow(QPainter& painter, const QRectF& bounds, bool selected, kel::KelProductPalette palette) {
+void paintWindowSwitcherRow(QPainter& painter, const QRectF& bounds, bool selected,
+                            kel::KelProductPalette palette) {
     using L = WindowSwitcherLook;
     using kel::KelGlassTokens;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const kel::KelColor fill = selected ? KelGlassTokens::surface3
-                                        : KelGlassTokens::surface1.withAlpha(KelGlassTokens::surface1.alpha *
-                                                                             L::rowIdleOpacityFactor);
+    const kel::KelColor fill =
+        selected
+            ? KelGlassTokens::surface3
+            : KelGlassTokens::surface1.withAlpha(KelGlassTokens::surface1.alpha * L::rowIdleOpacityFactor);
     painter.setBrush(kel::qt::toQColor(fill));
     if (selected)
         painter.setPen(QPen(kel::qt::toQColor(palette.accentColor().withAlpha(L::rowBorderOpacity)), 1));

@@ -20,6 +20,7 @@ struct WindowSwitcherLook {
 };
 
 void paintWindowSwitcherBackground(QPainter& painter, const QRectF& bounds, kel::KelProductPalette palette);
-void paintWindowSwitcherRow(QPainter& painter, const QRectF& bounds, bool selected, kel::KelProductPalette palette);
+void paintWindowSwitcherRow(QPainter& painter, const QRectF& bounds, bool selected,
+                            kel::KelProductPalette palette);
 
 } // namespace tilary::qt

@@ -44,7 +44,8 @@ QLabel* symbolLabel(std::string_view symbol, int size, const QColor& color, QWid
 
 // ===== Row =====
 
-std::string WindowSwitcherRow::displayPillText(const WindowSwitcherUIState& state, const ManagedWindowInfo& window) {
+std::string WindowSwitcherRow::displayPillText(const WindowSwitcherUIState& state,
+                                               const ManagedWindowInfo& window) {
     for (std::size_t i = 0; i < state.displays.size(); ++i)
         if (state.displays[i].id == window.displayID)
             return kel::kelText("Display ", "Ekran ", state.language) + std::to_string(i + 1);
@@ -60,17 +61,21 @@ WindowSwitcherRow::WindowSwitcherRow(WindowSwitcherController& controller, const
     const auto lang = state.language;
     auto tr = [lang](const char* en, const char* turkish) { return qs(kel::kelText(en, turkish, lang)); };
 
+    using M = WindowSwitcherMetrics;
+    setFixedHeight(int(M::rowHeight));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setContentsMargins(int(M::rowPaddingH), 0, int(M::rowPaddingH), 0);
     layout->setSpacing(10);
 
     auto* icon = new QLabel(this);
     icon->setObjectName("appIcon");
     icon->setFixedSize(24, 24);
     QIcon appIcon;
-    if (auto it = state.appIcons.find(window.pid); it != state.appIcons.end()) appIcon = applicationIcon(it->second);
-    icon->setPixmap(appIcon.isNull() ? tilaSymbolIcon("macwindow", QColor(255, 255, 255, 200), 24).pixmap(24, 24)
-                                     : appIcon.pixmap(24, 24));
+    if (auto it = state.appIcons.find(window.pid); it != state.appIcons.end())
+        appIcon = applicationIcon(it->second);
+    icon->setPixmap(appIcon.isNull()
+                        ? tilaSymbolIcon("macwindow", QColor(255, 255, 255, 200), 24).pixmap(24, 24)
+                        : appIcon.pixmap(24, 24));
     layout->addWidget(icon);
 
     auto* middle = new QVBoxLayout;
@@ -85,9 +90,10 @@ WindowSwitcherRow::WindowSwitcherRow(WindowSwitcherController& controller, const
     auto* pill = new QLabel(qs(displayPillText(state, window)), this);
     pill->setObjectName("displayPill");
     const auto accent = kPalette.accentColor();
-    pill->setStyleSheet(QStringLiteral("color: rgb(8, 24, 32); background: %1; border-radius: 6px; padding: 0px 5px;"
-                                       "font-family: monospace; font-weight: 600; font-size: 9.5px;")
-                            .arg(colorCss(accent)));
+    pill->setStyleSheet(
+        QStringLiteral("color: rgb(8, 24, 32); background: %1; border-radius: 6px; padding: 0px 5px;"
+                       "font-family: monospace; font-weight: 600; font-size: 9.5px;")
+            .arg(colorCss(accent)));
     firstLine->addWidget(pill);
     firstLine->addStretch(1);
     middle->addLayout(firstLine);
@@ -100,11 +106,14 @@ WindowSwitcherRow::WindowSwitcherRow(WindowSwitcherController& controller, const
     middle->addWidget(title);
     layout->addLayout(middle, 1);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(int(M::buttonSpacing));
+    layout->addLayout(buttons);
     auto add = [&](const char* objectName, std::string_view symbol, QString tip, std::function<void()> run) {
         auto* b = new SymbolButton(std::string(symbol), tip, this);
         b->setObjectName(objectName);
         QObject::connect(b, &QAbstractButton::clicked, this, [run = std::move(run)] { run(); });
-        layout->addWidget(b);
+        buttons->addWidget(b);
     };
     auto& c = controller_;
     const ManagedWindowInfo w = window_;
@@ -166,8 +175,10 @@ void WindowSwitcherView::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(14, 14, 14, 14);
+    auto* headerBox = new QWidget(this);
+    headerBox->setFixedHeight(int(WindowSwitcherMetrics::headerHeight));
+    auto* header = new QHBoxLayout(headerBox);
+    header->setContentsMargins(14, 0, 14, 0);
     header->setSpacing(10);
     header->addWidget(symbolLabel("magnifyingglass", 16, QColor(255, 255, 255, 200), this));
     search_ = new QLineEdit(this);
@@ -175,21 +186,23 @@ void WindowSwitcherView::build() {
     search_->setFrame(false);
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 14px;"
                                           " font-weight: 500; selection-background-color: %2; }")
-                               .arg(colorCss(kel::KelGlassTokens::textPrimary), colorCss(kPalette.accentColor().withAlpha(0.5))));
+                               .arg(colorCss(kel::KelGlassTokens::textPrimary),
+                                    colorCss(kPalette.accentColor().withAlpha(0.5))));
     QObject::connect(search_, &QLineEdit::textEdited, this,
                      [this](const QString& text) { controller_.setQuery(text.toStdString()); });
     header->addWidget(search_, 1);
     count_ = new QLabel(this);
     count_->setObjectName("switcherCount");
-    count_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 7px;"
-                                         " font-family: monospace; font-weight: bold; font-size: 11px;")
-                              .arg(colorCss(kel::KelGlassTokens::textPrimary), colorCss(kel::KelGlassTokens::surface2)));
+    count_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 7px;"
+                       " font-family: monospace; font-weight: bold; font-size: 11px;")
+            .arg(colorCss(kel::KelGlassTokens::textPrimary), colorCss(kel::KelGlassTokens::surface2)));
     header->addWidget(count_);
     auto* close = new SymbolButton("xmark", QString(), this);
     close->setObjectName("switcherClose");
     QObject::connect(close, &QAbstractButton::clicked, this, [this] { controller_.hide(); });
     header->addWidget(close);
-    root->addLayout(header);
+    root->addWidget(headerBox);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("switcherList");
@@ -200,15 +213,18 @@ void WindowSwitcherView::build() {
     list_ = new QWidget;
     list_->setObjectName("switcherListBody");
     // The panel's ground shows through the list.
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, #switcherListBody { background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, #switcherListBody { background: transparent; }"));
     listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(12, 12, 12, 12);
-    listLayout_->setSpacing(6);
+    const int pad = int(WindowSwitcherMetrics::listPadding);
+    listLayout_->setContentsMargins(pad, pad, pad, pad);
+    listLayout_->setSpacing(int(WindowSwitcherMetrics::rowSpacing));
     empty_ = new QLabel(list_);
     empty_->setObjectName("switcherEmpty");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(36, 36, 36, 36);
-    empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colorCss(kel::KelGlassTokens::textSecondary)));
+    empty_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(colorCss(kel::KelGlassTokens::textSecondary)));
     listLayout_->addWidget(empty_);
     listLayout_->addStretch(1);
     scroll_->setWidget(list_);
@@ -222,7 +238,8 @@ void WindowSwitcherView::build() {
         footer->addWidget(symbolLabel(symbol, 12, hint, this));
         auto* text = new QLabel(this);
         text->setObjectName(QStringLiteral("hint-%1").arg(symbol));
-        text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colorCss(kel::KelGlassTokens::textMuted)));
+        text->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 11px;").arg(colorCss(kel::KelGlassTokens::textMuted)));
         footer->addWidget(text);
         footer->addSpacing(8);
     }
@@ -267,7 +284,8 @@ void WindowSwitcherView::apply(const WindowSwitcherUIState& state) {
     if (!rowsBuilt_ || filtered != shownWindows_ || state_.displays.size() != shownDisplayCount_ ||
         state_.language != shownLanguage_)
         rebuildRows(filtered);
-    const int selected = filtered.empty() ? -1 : std::clamp(state_.selectedIndex, 0, int(filtered.size()) - 1);
+    const int selected =
+        filtered.empty() ? -1 : std::clamp(state_.selectedIndex, 0, int(filtered.size()) - 1);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setSelected(int(i) == selected);
     if (selected >= 0) scroll_->ensureWidgetVisible(rows_[std::size_t(selected)], 0, 6);
