@@ -49,6 +49,14 @@ struct WorkspaceNotification {
 
 using WorkspaceObserverId = std::uint64_t;
 
+// An icon as pixels: width x height values of 0xAARRGGBB (not premultiplied), row by row.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+    friend bool operator==(const IconImage&, const IconImage&) = default;
+};
+
 class WorkspacePort {
 public:
     using WorkspaceNotificationHandler = std::function<void(const WorkspaceNotification&)>;
@@ -87,6 +95,14 @@ public:
     virtual ProcessId ownProcessId() = 0;
     // This application's id; empty when it has none.
     virtual std::optional<std::string> ownApplicationId() = 0;
+
+    // The icon an application's windows publish themselves, the smallest at least `side` pixels
+    // wide (else the largest); empty when they publish none or the backend cannot read it.
+    virtual std::optional<IconImage> applicationIconImage(ProcessId pid, int side) {
+        (void)pid;
+        (void)side;
+        return std::nullopt;
+    }
 
     // Delivers one kind of notification on the main loop until removed.
     virtual WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) = 0;

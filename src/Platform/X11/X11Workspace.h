@@ -38,6 +38,8 @@ public:
     bool launchApplication(std::string_view applicationId, LaunchCompletion completion) override;
     ProcessId ownProcessId() override;
     std::optional<std::string> ownApplicationId() override;
+    // From _NET_WM_ICON of the process's client windows.
+    std::optional<IconImage> applicationIconImage(ProcessId pid, int side) override;
     WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) override;
     void removeObserver(WorkspaceObserverId id) override;
 

@@ -79,11 +79,15 @@ WindowSwitcherController::~WindowSwitcherController() {
 void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) const {
     next.windows = windowService_.listVisibleWindows();
     next.appIcons.clear();
+    next.appIconImages.clear();
     std::set<platform::ProcessId> seen;
     for (const auto& w : next.windows) {
         if (!seen.insert(w.pid).second) continue;
         const auto app = desktop_.workspace.runningApplication(w.pid);
         if (app && app->iconName && !app->iconName->empty()) next.appIcons[w.pid] = *app->iconName;
+        // Read even beside a named icon: the name may not resolve in the icon theme.
+        if (auto image = desktop_.workspace.applicationIconImage(w.pid, iconSide))
+            next.appIconImages[w.pid] = std::move(*image);
     }
 }
 

@@ -37,6 +37,8 @@ struct WindowSwitcherUIState {
     std::optional<platform::ProcessId> applicationFilter;
     // Each listed application's icon: a theme icon name or a file path, by process id.
     std::map<platform::ProcessId, std::string> appIcons;
+    // The icons the applications' windows publish, for those whose named icon is missing.
+    std::map<platform::ProcessId, platform::IconImage> appIconImages;
     kel::KelLanguage language = kel::KelLanguage::en;
     // Where the panel goes (root coordinates): centred on the visible frame of the display under
     // the pointer (else the first), 30 above the middle.
@@ -83,6 +85,7 @@ public:
     static constexpr double hudWidth = 680;
     static constexpr double hudHeight = 460;
     static constexpr double closeRefreshDelay = 0.12;
+    static constexpr int iconSide = 24;
 
     // The desktop and the service must outlive the controller.
     WindowSwitcherController(const platform::Desktop& desktop, AccessibilityWindowService& windowService,

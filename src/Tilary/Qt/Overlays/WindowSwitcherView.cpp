@@ -73,6 +73,12 @@ WindowSwitcherRow::WindowSwitcherRow(WindowSwitcherController& controller, const
     QIcon appIcon;
     if (auto it = state.appIcons.find(window.pid); it != state.appIcons.end())
         appIcon = applicationIcon(it->second);
+    if (auto it = state.appIconImages.find(window.pid); appIcon.isNull() && it != state.appIconImages.end()) {
+        const auto& image = it->second;
+        appIcon = QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(image.argb.data()),
+                                                  image.width, image.height, QImage::Format_ARGB32)
+                                               .copy()));
+    }
     icon->setPixmap(appIcon.isNull()
                         ? tilaSymbolIcon("macwindow", QColor(255, 255, 255, 200), 24).pixmap(24, 24)
                         : appIcon.pixmap(24, 24));
