@@ -49,6 +49,7 @@ void RadialSnapWheelController::show() {
         targetDisplay_ = WindowLayoutCalculator::displayContaining(pointer, displays);
     }
 
+    displays_ = displays;
     center_ = pointer;
     RadialWheelUIState next;
     next.visible = true;
@@ -118,9 +119,8 @@ bool RadialSnapWheelController::handleEscape() {
 
 void RadialSnapWheelController::showPreview(WindowSnapPreset preset) {
     if (!targetDisplay_) return;
-    const auto displays = windowService_.connectedDisplays();
     const TilaSettings settings = settingsProvider_ ? settingsProvider_() : TilaSettings{};
-    const Rect frame = WindowLayoutCalculator::targetFrame(preset, *targetDisplay_, displays, std::nullopt,
+    const Rect frame = WindowLayoutCalculator::targetFrame(preset, *targetDisplay_, displays_, std::nullopt,
                                                            settings.outerPadding, settings.innerGap);
     preview_.show(frame, preset.title(state_.language));
 }

@@ -118,6 +118,8 @@ private:
     platform::Point center_;
     std::optional<platform::ProcessId> targetPID_;
     std::optional<DisplayGeometry> targetDisplay_;
+    // Read at opening: a pointer move reads no screens.
+    std::vector<DisplayGeometry> displays_;
     RadialWheelUIState state_;
     platform::CallbackList<const RadialWheelUIState&> changed_;
     platform::Lifetime lifetime_;

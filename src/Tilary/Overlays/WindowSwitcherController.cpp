@@ -133,12 +133,18 @@ void WindowSwitcherController::hide() {
     publish(std::move(next));
 }
 
+// Per keystroke and per arrow key the state changes in place: no copy of the window list.
 void WindowSwitcherController::setQuery(std::string query) {
     if (query == state_.query && state_.selectedIndex == 0) return;
-    WindowSwitcherUIState next = state_;
-    next.query = std::move(query);
-    next.selectedIndex = 0;
-    publish(std::move(next));
+    state_.query = std::move(query);
+    state_.selectedIndex = 0;
+    changed_.notify(state_);
+}
+
+void WindowSwitcherController::select(int index) {
+    if (index == state_.selectedIndex) return;
+    state_.selectedIndex = index;
+    changed_.notify(state_);
 }
 
 bool WindowSwitcherController::handleKey(kel::KelPanelKey key) {
@@ -149,10 +155,8 @@ bool WindowSwitcherController::handleKey(kel::KelPanelKey key) {
     case KelPanelKey::down: {
         const int count = static_cast<int>(state_.filteredWindows().size());
         if (count == 0) return true;
-        WindowSwitcherUIState next = state_;
         const int current = std::clamp(state_.selectedIndex, 0, count - 1);
-        next.selectedIndex = key == KelPanelKey::up ? (current + count - 1) % count : (current + 1) % count;
-        publish(std::move(next));
+        select(key == KelPanelKey::up ? (current + count - 1) % count : (current + 1) % count);
         return true;
     }
     case KelPanelKey::escape:
@@ -171,10 +175,8 @@ bool WindowSwitcherController::handleKey(kel::KelPanelKey key) {
 }
 
 void WindowSwitcherController::hoverRow(int index) {
-    if (!state_.visible || index < 0 || index == state_.selectedIndex) return;
-    WindowSwitcherUIState next = state_;
-    next.selectedIndex = index;
-    publish(std::move(next));
+    if (!state_.visible || index < 0) return;
+    select(index);
 }
 
 // Each action works on a copy: hiding may replace the list the reference points into.

@@ -136,6 +136,7 @@ public:
 
 private:
     void reloadWindows(WindowSwitcherUIState& next) const;
+    void select(int index);
     void publish(WindowSwitcherUIState next);
 
     platform::Desktop desktop_;
