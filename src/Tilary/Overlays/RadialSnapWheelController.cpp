@@ -18,6 +18,7 @@ RadialSnapWheelController::RadialSnapWheelController(const platform::Desktop& de
 
 RadialSnapWheelController::~RadialSnapWheelController() {
     lifetime_.end();
+    initialPreview_.cancel();
     removeMonitors();
 }
 
@@ -50,6 +51,7 @@ void RadialSnapWheelController::show() {
     }
 
     displays_ = displays;
+    previewShown_ = false;
     center_ = pointer;
     RadialWheelUIState next;
     next.visible = true;
@@ -57,7 +59,12 @@ void RadialSnapWheelController::show() {
     next.activePreset = WindowSnapPreset::maximize;
     next.language = languageProvider_ ? languageProvider_() : kel::KelLanguage(kel::KelLanguage::en);
     publish(next);
-    showPreview(WindowSnapPreset::maximize);
+    // The preview follows once the wheel is on screen: making its window (as large as a display)
+    // takes longer than the wheel's own first paint, which would otherwise wait for it.
+    initialPreview_.cancel();
+    initialPreview_ = desktop_.loop.after(initialPreviewDelay, lifetime_.guard([this] {
+        if (state_.visible && !previewShown_) showPreview(state_.activePreset);
+    }));
 
     removeMonitors();
     using platform::MouseEventType;
@@ -86,6 +93,7 @@ void RadialSnapWheelController::show() {
 
 void RadialSnapWheelController::hide() {
     removeMonitors();
+    initialPreview_.cancel();
     if (!state_.visible) return;
     RadialWheelUIState next = state_;
     next.visible = false;
@@ -123,6 +131,7 @@ void RadialSnapWheelController::showPreview(WindowSnapPreset preset) {
     const Rect frame = WindowLayoutCalculator::targetFrame(preset, *targetDisplay_, displays_, std::nullopt,
                                                            settings.outerPadding, settings.innerGap);
     preview_.show(frame, preset.title(state_.language));
+    previewShown_ = true;
 }
 
 void RadialSnapWheelController::removeMonitors() {

@@ -54,6 +54,8 @@ public:
 
     static constexpr double wheelSize = 248;
     static constexpr double deadzoneRadius = 34;
+    // From opening to the first preview (maximize), unless the pointer chose a sector before.
+    static constexpr double initialPreviewDelay = 0.05;
     static constexpr std::array<RadialWheelSector, 8> sectors{{
         {WindowSnapPreset::rightHalf, 0},
         {WindowSnapPreset::topRightQuarter, -45},
@@ -120,6 +122,8 @@ private:
     std::optional<DisplayGeometry> targetDisplay_;
     // Read at opening: a pointer move reads no screens.
     std::vector<DisplayGeometry> displays_;
+    platform::LoopHandle initialPreview_;
+    bool previewShown_ = false;
     RadialWheelUIState state_;
     platform::CallbackList<const RadialWheelUIState&> changed_;
     platform::Lifetime lifetime_;

@@ -79,7 +79,11 @@ TEST_F(RadialWheelTest, OpensAtThePointerAndPreviewsOnlyWhenTheSectorChanges) {
     EXPECT_EQ(wheel.state().frame, (Rect{700 - 124, 450 - 124, 248, 248}));
     EXPECT_EQ(wheel.state().activePreset, WindowSnapPreset::maximize);
     EXPECT_EQ(wheel.targetPID(), kEditorPID);
+    // The preview follows the wheel onto the screen.
+    EXPECT_FALSE(vm->overlays().snapPreview().state().visible);
+    loop.advance(RadialSnapWheelController::initialPreviewDelay);
     EXPECT_EQ(vm->overlays().snapPreview().state().label, "Maximize");
+    EXPECT_EQ(vm->overlays().snapPreview().state().frame, (Rect{8, 33, 1424, 859}));
 
     std::vector<RadialWheelUIState> states;
     std::vector<SnapPreviewUIState> previews;
@@ -162,6 +166,7 @@ TEST_F(RadialWheelTest, WithoutATargetTheWheelPreviewsAndACommitOnlyCloses) {
     start();
     auto& wheel = open();
     EXPECT_EQ(wheel.targetPID(), std::nullopt);
+    loop.advance(RadialSnapWheelController::initialPreviewDelay);
     EXPECT_TRUE(vm->overlays().snapPreview().state().visible);
     int commits = 0;
     wheel.onCommitSnap = [&](platform::ProcessId, WindowSnapPreset) { ++commits; };
