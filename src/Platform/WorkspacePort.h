@@ -49,6 +49,14 @@ struct WorkspaceNotification {
 
 using WorkspaceObserverId = std::uint64_t;
 
+// An icon as pixels: width x height values of 0xAARRGGBB (not premultiplied), row by row.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+    friend bool operator==(const IconImage&, const IconImage&) = default;
+};
+
 class WorkspacePort {
 public:
     using WorkspaceNotificationHandler = std::function<void(const WorkspaceNotification&)>;
@@ -90,6 +98,14 @@ public:
     // Processes that draw a dock or panel of the desktop as such (X11: owners of dock-type
     // windows); empty when the desktop marks none (its dock is then known by application id).
     virtual std::vector<ProcessId> dockProcessIds() = 0;
+
+    // The icon an application's windows publish themselves, the smallest at least `side` pixels
+    // wide (else the largest); empty when they publish none or the backend cannot read it.
+    virtual std::optional<IconImage> applicationIconImage(ProcessId pid, int side) {
+        (void)pid;
+        (void)side;
+        return std::nullopt;
+    }
 
     // Delivers one kind of notification on the main loop until removed.
     virtual WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) = 0;

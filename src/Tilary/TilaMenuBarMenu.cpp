@@ -101,6 +101,8 @@ std::vector<TilaMenuItem> buildMenuBarMenu(TilaViewModel& vm, const TilaMenuHook
                               ? vm.t("Show Hidden Menu Bar Icons", "Gizli Menu Bar İkonlarını Göster")
                               : vm.t("Hide Left Menu Bar Icons", "Sol Menu Bar İkonlarını Gizle"),
                           vm.weakAction([](TilaViewModel& m) { m.toggleMenuBarCollapsed(); })));
+    menu.push_back(action("quickGlassBar", vm.t("Open Quick Glass Bar", "Hızlı Cam Çubuğu Aç"),
+                          vm.weakAction([](TilaViewModel& m) { m.toggleSecondaryGlassBar(); })));
     menu.push_back(action("undoLastSnap", vm.t("Undo Last Snap (⌃⌥Z)", "Son Hizalamayı Geri Al (⌃⌥Z)"),
                           vm.weakAction([](TilaViewModel& m) { m.undoLastSnap(); })));
     menu.push_back(separator("separator2"));

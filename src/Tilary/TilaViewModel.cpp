@@ -177,7 +177,9 @@ void TilaViewModel::setupInteractiveOverlays() {
         return std::make_unique<EdgeStashController>(windowService_, desktop_, languageProvider,
                                                      parkedWindowsFile());
     }));
+    overlays_->setDesktop(desktop_, windowService_, lifetime_.guard([this] { return fallbackTarget(); }));
     overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
+        wireSwitchingOverlay(kind);
         if (kind == TilaOverlayKind::edgeStash) {
             auto* stash = overlays_->edgeStashIfCreated();
             stash->onRecordsChanged = lifetime_.guard(
@@ -282,10 +284,10 @@ void TilaViewModel::setupDockMenu() {
     menu.onSwapTopTwo = lifetime_.guard([this] { swapTopTwoWindows(); });
     menu.onUndo = lifetime_.guard([this] { undoLastSnap(); });
     menu.onShowAppWindows = lifetime_.guard([this](const DockAppHit& hit) {
-        // The desktop has no per-application overview: the window switcher stands in for it.
-        // Filter hand-over point: the switcher is to show only hit.pid's windows (hit.bundleID).
-        (void)hit;
-        toggleWindowSwitcher();
+        // The desktop has no per-application overview: the window switcher, limited to the
+        // application, stands in for it.
+        if (auto* badge = overlays_->titlebarBadgeIfCreated()) badge->closePopover();
+        overlays_->windowSwitcher().show("", hit.pid);
     });
     menu.onNativeMenuUnavailable = lifetime_.guard([this] {
         showToast(t("Right-click the task button again for the panel's own menu (or Alt+Right-Click)",
@@ -293,6 +295,34 @@ void TilaViewModel::setupDockMenu() {
                   false);
     });
     if (settings_.enableDockRightClickMenu) menu.interceptor().start();
+}
+
+// The wheel, the switcher and the quick bar report through the window commands.
+void TilaViewModel::wireSwitchingOverlay(TilaOverlayKind kind) {
+    if (kind == TilaOverlayKind::radialWheel) {
+        overlays_->radialWheel().onCommitSnap = lifetime_.guard(
+            [this](ProcessId pid, WindowSnapPreset preset) { snapWindowPID(pid, preset, std::nullopt); });
+    } else if (kind == TilaOverlayKind::windowSwitcher) {
+        auto& switcher = overlays_->windowSwitcher();
+        switcher.onFocusWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w) { (void)windowService_.focusApplication(w.pid); });
+        switcher.onSnapWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w, WindowSnapPreset preset, std::optional<int> displayIndex) {
+                snapWindowPID(w.pid, preset, displayIndex);
+            });
+        switcher.onSwapWithFrontmost =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { swapWindowWithFrontmost(w.pid); });
+        switcher.onStashWindow =
+            lifetime_.guard([this](const ManagedWindowInfo& w) { toggleStashPID(w.pid, std::nullopt); });
+        switcher.onCloseWindow = lifetime_.guard(
+            [this](const ManagedWindowInfo& w) { (void)windowService_.closeFocusedWindow(w.pid); });
+    } else if (kind == TilaOverlayKind::quickGlassBar) {
+        auto& bar = overlays_->quickGlassBar();
+        bar.onSnapFrontmost = lifetime_.guard([this](WindowSnapPreset preset) { snapFrontmost(preset); });
+        bar.onSmartTile = lifetime_.guard([this](SmartTileLayout layout) { smartTileDesktop(layout); });
+        bar.onApplyProfile =
+            lifetime_.guard([this](const WorkspaceProfile& profile) { applyProfile(profile); });
+    }
 }
 
 void TilaViewModel::followCompositor() {

@@ -57,6 +57,7 @@
 namespace tilary {
 
 class TilaOverlays;
+enum class TilaOverlayKind;
 
 // The published fields, as named to change observers.
 enum class TilaPublishedField {
@@ -302,6 +303,7 @@ private:
     void setupInteractiveOverlays();
     void recoverParkedWindows();
     void setupDockMenu();
+    void wireSwitchingOverlay(TilaOverlayKind kind);
     void setupDragMonitor();
     void setupAutoRules();
     void registerGlobalHotkeys();

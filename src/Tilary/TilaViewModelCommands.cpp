@@ -270,12 +270,17 @@ void TilaViewModel::undoLastSnap() {
     reloadState();
 }
 
+// A second press while open closes; an open layout popover closes first.
 void TilaViewModel::toggleRadialWheel() {
     if (auto* badge = overlays_->titlebarBadgeIfCreated()) {
         badge->closePopover();
         badge->hideBadgeImmediately();
     }
-    // The wheel does not exist yet.
+    auto& wheel = overlays_->radialWheel();
+    if (wheel.isVisible())
+        wheel.hide();
+    else
+        wheel.show();
 }
 
 void TilaViewModel::toggleWindowSwitcher() {
@@ -283,7 +288,11 @@ void TilaViewModel::toggleWindowSwitcher() {
         badge->closePopover();
         badge->hideBadgeImmediately();
     }
-    // The switcher does not exist yet.
+    auto& switcher = overlays_->windowSwitcher();
+    if (switcher.isVisible())
+        switcher.hide();
+    else
+        switcher.show();
 }
 
 // ===== Workspaces =====
@@ -453,11 +462,11 @@ void TilaViewModel::toggleMenuBarCollapsed() {
 
 void TilaViewModel::toggleSecondaryGlassBar() {
     reloadState();
-    // The quick glass bar's panel does not exist yet.
+    overlays_->quickGlassBar().toggle(language_, profiles_);
 }
 
 void TilaViewModel::hideSecondaryGlassBar() {
-    // Nothing to hide until the quick glass bar exists.
+    if (auto* bar = overlays_->quickGlassBarIfCreated()) bar->hide();
 }
 
 } // namespace tilary

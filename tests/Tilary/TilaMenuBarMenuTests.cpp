@@ -1,4 +1,5 @@
 #include "TilaTestSupport.h"
+#include "Tilary/Overlays/TilaOverlays.h"
 #include "Tilary/TilaMenuBarMenu.h"
 
 #include <gmock/gmock.h>
@@ -46,7 +47,8 @@ TEST_F(MenuTest, EnglishMenuInOrderWithoutParkedWindows) {
                             "Window Switcher (⌥⌘W)", "Swap Top Two Windows (⌃⌥S)",
                             "Park / Unstash Window (⌃⌥H)", "Radial Snap Wheel (⌥⌘Space)",
                             "Hide On-Window Layout Icon", "-", "Hide Left Menu Bar Icons",
-                            "Undo Last Snap (⌃⌥Z)", "-", "Open Tilary Studio", "Quit Tilary"));
+                            "Open Quick Glass Bar", "Undo Last Snap (⌃⌥Z)", "-", "Open Tilary Studio",
+                            "Quit Tilary"));
     const auto items = menu();
     EXPECT_FALSE(item(items, "restoreAllParked").visible);
     EXPECT_EQ(item(items, "quit").keyEquivalent, "Ctrl+Q");
@@ -64,8 +66,8 @@ TEST_F(MenuTest, TurkishMenuWithParkedWindowsAndCollapsedIcons) {
                             "Pencere Değiştirici (⌥⌘W)", "Öndeki İki Pencereyi Takas Et (⌃⌥S)",
                             "Kenara Park Et / Geri Aç (⌃⌥H)", "Park Edilenleri Geri Aç (3)",
                             "Radyal Hizalama Çarkı (⌥⌘Space)", "Pencere Üzeri Yerleşim İkonunu Göster", "-",
-                            "Gizli Menu Bar İkonlarını Göster", "Son Hizalamayı Geri Al (⌃⌥Z)", "-",
-                            "Tilary Stüdyosunu Aç", "Tilary'den Çık"));
+                            "Gizli Menu Bar İkonlarını Göster", "Hızlı Cam Çubuğu Aç",
+                            "Son Hizalamayı Geri Al (⌃⌥Z)", "-", "Tilary Stüdyosunu Aç", "Tilary'den Çık"));
 }
 
 TEST_F(MenuTest, ParkedCountAndTogglesFollowTheStateInEnglish) {
@@ -131,6 +133,10 @@ TEST_F(MenuTest, ActionsRunTheirCommands) {
     EXPECT_TRUE(item(menu(), "restoreAllParked").visible);
     item(menu(), "restoreAllParked").action();
     EXPECT_EQ(frame(editor), kSomewhere);
+
+    item(items, "quickGlassBar").action();
+    ASSERT_NE(m.overlays().quickGlassBarIfCreated(), nullptr);
+    EXPECT_TRUE(m.overlays().quickGlassBarIfCreated()->isVisible());
 
     item(items, "openStudio").action();
     item(items, "quit").action();

@@ -2,6 +2,7 @@
 // through XTEST like a user at the keyboard.
 
 #include "Tilary/Studio/StudioMetrics.h"
+#include "Tilary/Overlays/WindowSwitcherController.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/SmartTileLayout.h"
 #include "TilaryCore/SnapZoneTemplate.h"
@@ -913,6 +914,125 @@ TEST(TilaryStartTest, WithoutAWindowManagerItSaysWhyAndKeepsRunning) {
         EXPECT_EQ(tilary.terminate(10s), std::optional<int>(0));
     }
     fs::remove_all(home);
+}
+
+// ----- window switcher and radial wheel ------------------------------------------------------------
+
+constexpr std::uint32_t kSuper = 0xffeb, kReturn = 0xff0d, kSpace = 0x20, kW = 'w';
+
+class TilarySwitcherE2ETest : public TilaryE2ETest {
+protected:
+    // Presses the shortcut and waits until the panel it opens holds the keyboard.
+    ::testing::AssertionResult openPanel(std::uint32_t key) {
+        if (!x_->input.pressKeys({kSuper, kAlt, key})) return ::testing::AssertionFailure() << "no key";
+        if (!x_->waitForKeyboardGrab(5s))
+            return ::testing::AssertionFailure() << "the panel never held the keyboard\n"
+                                                 << x_->windows.describe();
+        return ::testing::AssertionSuccess();
+    }
+    void typeText(const std::string& text) {
+        for (char ch : text)
+            ASSERT_TRUE(x_->input.pressKeys({static_cast<std::uint32_t>(static_cast<unsigned char>(ch))}))
+                << ch;
+    }
+    bool keyboardFree() {
+        return x_->waitFor([&] { return x_->windows.keyboardGrab() == GrabState::free; }, 5s);
+    }
+    // The three terminals front to back, as the switcher lists them.
+    std::vector<xcb_window_t> frontToBack(const std::vector<xcb_window_t>& terms) {
+        auto stacking = x_->windows.stackingOrder();
+        std::vector<xcb_window_t> out(stacking.rbegin(), stacking.rend());
+        std::erase_if(
+            out, [&](xcb_window_t w) { return std::find(terms.begin(), terms.end(), w) == terms.end(); });
+        return out;
+    }
+    std::optional<WindowInfo> switcherPanel() {
+        for (const auto& w : x_->windows.mappedWindowsOfType("_NET_WM_WINDOW_TYPE_UTILITY", "Tilary"))
+            if (w.geometry.width == tilary::WindowSwitcherController::hudWidth) return w;
+        return std::nullopt;
+    }
+};
+
+TEST_F(TilarySwitcherE2ETest, TypingFiltersFromTheFirstKeyAndReturnBringsTheMatchToTheFront) {
+    const xcb_window_t a = openXterm(60, 15, 60, 60);
+    const xcb_window_t b = openXterm(60, 15, 500, 120);
+    const xcb_window_t c = openXterm(60, 15, 900, 300);
+    ASSERT_TRUE(a && b && c);
+    activate(a);
+    startTilary();
+
+    ASSERT_TRUE(openPanel(kW));
+    // The keys go to the search field without a click: "e2e-1" is b's title alone.
+    typeText("e2e-1");
+    ASSERT_TRUE(x_->input.pressKeys({kReturn}));
+    EXPECT_TRUE(x_->waitFor([&] { return x_->windows.activeWindow() == b; }, 5s)) << x_->windows.describe();
+    EXPECT_TRUE(x_->waitFor([&] { return frontToBack({a, b, c}).front() == b; }, 5s));
+    EXPECT_TRUE(keyboardFree());
+}
+
+TEST_F(TilarySwitcherE2ETest, LeftHalfOnAnotherRowMovesThatWindowNotTheFrontOne) {
+    const xcb_window_t a = openXterm(60, 15, 60, 60);
+    const xcb_window_t b = openXterm(60, 15, 500, 120);
+    const xcb_window_t c = openXterm(60, 15, 900, 300);
+    ASSERT_TRUE(a && b && c);
+    activate(a);
+    startTilary();
+    const Rect aWas = *x_->windows.outerFrame(a);
+    const auto order = frontToBack({a, b, c});
+    ASSERT_EQ(order.front(), a);
+    const int row = static_cast<int>(std::find(order.begin(), order.end(), b) - order.begin());
+
+    ASSERT_TRUE(openPanel(kW));
+    std::optional<WindowInfo> panel;
+    ASSERT_TRUE(x_->waitFor([&] { return (panel = switcherPanel()).has_value(); }, 5s))
+        << x_->windows.describe();
+    using M = tilary::WindowSwitcherMetrics;
+    // One monitor: six buttons, "Left Half" first.
+    const int x = static_cast<int>(panel->geometry.x + M::buttonCentreX(panel->geometry.width, 0, 6));
+    const int y = static_cast<int>(panel->geometry.y + M::rowCentreY(row));
+    x_->input.motion(x - 1, y);
+    x_->input.click(x, y);
+
+    EXPECT_TRUE(landsOn(b, calc::targetFrame(WindowSnapPreset::leftHalf, primaryDisplay(), padding, gap)));
+    EXPECT_TRUE(staysAt(a, aWas));
+    EXPECT_TRUE(keyboardFree());
+}
+
+TEST_F(TilarySwitcherE2ETest, WheelFollowsThePointerAnywhereAndAClickSnapsThePreviousWindowEscapeDoesNot) {
+    const xcb_window_t a = openXterm(60, 15, 60, 60);
+    const xcb_window_t b = openXterm(60, 15, 700, 400);
+    ASSERT_TRUE(a && b);
+    activate(a);
+    startTilary();
+    const Rect bWas = *x_->windows.outerFrame(b);
+    const Point centre{900, 500};
+
+    // Escape first: nothing moves.
+    x_->input.motion(int(centre.x), int(centre.y));
+    ASSERT_TRUE(openPanel(kSpace));
+    for (int dx = 20; dx <= 100; dx += 20)
+        x_->input.motion(int(centre.x) + dx, int(centre.y));
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    ASSERT_TRUE(keyboardFree());
+    // Tilary has handled the Escape once the next panel holds the keyboard.
+    ASSERT_TRUE(openPanel(kW));
+    ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    ASSERT_TRUE(keyboardFree());
+    const Rect aWas = *x_->windows.outerFrame(a);
+    EXPECT_TRUE(staysAt(a, aWas));
+    EXPECT_FALSE(findLog("Snapped pid="));
+
+    // Right by 100 points (still over the wheel), then a click: the window in front at opening
+    // goes to the right half, whatever is under the pointer.
+    activate(a);
+    x_->input.motion(int(centre.x), int(centre.y));
+    ASSERT_TRUE(openPanel(kSpace));
+    for (int dx = 20; dx <= 100; dx += 20)
+        x_->input.motion(int(centre.x) + dx, int(centre.y));
+    x_->input.click(int(centre.x) + 100, int(centre.y));
+    EXPECT_TRUE(landsOn(a, calc::targetFrame(WindowSnapPreset::rightHalf, primaryDisplay(), padding, gap)));
+    EXPECT_TRUE(staysAt(b, bWas));
+    EXPECT_TRUE(keyboardFree());
 }
 
 } // namespace

@@ -349,6 +349,37 @@ std::vector<ProcessId> X11Workspace::dockProcessIds() {
     return out;
 }
 
+// ===== icons =====
+
+std::optional<IconImage> X11Workspace::applicationIconImage(ProcessId pid, int side) {
+    if (!s_.usable() || pid == 0 || s_.atoms().NET_WM_ICON == XCB_ATOM_NONE) return std::nullopt;
+    // Icons of up to 256 x 256 pixels, several sizes in one property.
+    constexpr std::uint32_t maxLongs = 4 * 65536 + 64;
+    std::vector<unsigned> requests;
+    for (xcb_window_t w : clients_.windowsOf(pid))
+        requests.push_back(
+            xcb_get_property(s_.c(), 0, w, s_.atoms().NET_WM_ICON, XCB_ATOM_CARDINAL, 0, maxLongs).sequence);
+    std::optional<IconImage> best;
+    for (unsigned sequence : requests) {
+        auto r = s_.conn().reply<xcb_get_property_reply_t>(sequence);
+        if (best || !r || r->format != 32) continue;
+        const auto n = static_cast<std::size_t>(xcb_get_property_value_length(r.get())) / 4;
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        // (width, height, pixels...) repeated; a damaged entry ends the walk.
+        for (std::size_t i = 0; i + 2 <= n;) {
+            const std::uint32_t w = v[i], h = v[i + 1];
+            if (w == 0 || h == 0 || w > 1024 || h > 1024 || std::size_t(w) * h > n - i - 2) break;
+            const bool better =
+                !best || (best->width < side ? int(w) > best->width : int(w) >= side && int(w) < best->width);
+            if (better)
+                best = IconImage{int(w), int(h),
+                                 std::vector<std::uint32_t>(v + i + 2, v + i + 2 + std::size_t(w) * h)};
+            i += 2 + std::size_t(w) * h;
+        }
+    }
+    return best;
+}
+
 // ===== notifications =====
 
 WorkspaceObserverId X11Workspace::addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) {

@@ -39,6 +39,8 @@ public:
     ProcessId ownProcessId() override;
     std::optional<std::string> ownApplicationId() override;
     std::vector<ProcessId> dockProcessIds() override;
+    // From _NET_WM_ICON of the process's client windows.
+    std::optional<IconImage> applicationIconImage(ProcessId pid, int side) override;
     WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) override;
     void removeObserver(WorkspaceObserverId id) override;
 

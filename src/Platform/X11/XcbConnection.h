@@ -40,6 +40,7 @@ using ErrorPtr = XPtr<xcb_generic_error_t>;
     X(NET_FRAME_EXTENTS, "_NET_FRAME_EXTENTS")                                                               \
     X(NET_WM_NAME, "_NET_WM_NAME")                                                                           \
     X(NET_WM_PID, "_NET_WM_PID")                                                                             \
+    X(NET_WM_ICON, "_NET_WM_ICON")                                                                           \
     X(NET_WM_DESKTOP, "_NET_WM_DESKTOP")                                                                     \
     X(NET_WM_STRUT, "_NET_WM_STRUT")                                                                         \
     X(NET_WM_STRUT_PARTIAL, "_NET_WM_STRUT_PARTIAL")                                                         \

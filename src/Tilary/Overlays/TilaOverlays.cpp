@@ -72,4 +72,42 @@ WindowTitlebarBadgeController& TilaOverlays::titlebarBadge() {
     return *titlebarBadge_;
 }
 
+void TilaOverlays::setDesktop(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                              RadialSnapWheelController::TargetProvider externalTarget) {
+    desktop_.emplace(desktop);
+    windowService_ = &windowService;
+    externalTarget_ = std::move(externalTarget);
+}
+
+RadialSnapWheelController& TilaOverlays::radialWheel() {
+    if (!radialWheel_) {
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays::radialWheel before setDesktop");
+        auto& preview = snapPreview();
+        radialWheel_ = std::make_unique<RadialSnapWheelController>(
+            *desktop_, *windowService_, preview, settingsProvider_, languageProvider_, externalTarget_);
+        created_.notify(TilaOverlayKind::radialWheel);
+    }
+    return *radialWheel_;
+}
+
+WindowSwitcherController& TilaOverlays::windowSwitcher() {
+    if (!windowSwitcher_) {
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays::windowSwitcher before setDesktop");
+        windowSwitcher_ =
+            std::make_unique<WindowSwitcherController>(*desktop_, *windowService_, languageProvider_);
+        created_.notify(TilaOverlayKind::windowSwitcher);
+    }
+    return *windowSwitcher_;
+}
+
+QuickGlassBarController& TilaOverlays::quickGlassBar() {
+    if (!quickGlassBar_) {
+        quickGlassBar_ = std::make_unique<QuickGlassBarController>();
+        created_.notify(TilaOverlayKind::quickGlassBar);
+    }
+    return *quickGlassBar_;
+}
+
 } // namespace tilary

@@ -10,10 +10,13 @@
 #include "Platform/Desktop.h"
 #include "Platform/Subscription.h"
 #include "Tilary/Overlays/DesktopToastController.h"
-#include "Tilary/Overlays/EdgeStashController.h"
 #include "Tilary/Overlays/DockContextMenuController.h"
+#include "Tilary/Overlays/EdgeStashController.h"
+#include "Tilary/Overlays/QuickGlassBarController.h"
+#include "Tilary/Overlays/RadialSnapWheelController.h"
 #include "Tilary/Overlays/SnapPreviewOverlayController.h"
 #include "Tilary/Overlays/TopSnapZonesController.h"
+#include "Tilary/Overlays/WindowSwitcherController.h"
 #include "Tilary/Overlays/WindowTitlebarBadgeController.h"
 #include "TilaryCore/AccessibilityWindowService.h"
 #include "TilaryCore/TilaSettings.h"
@@ -24,7 +27,17 @@
 
 namespace tilary {
 
-enum class TilaOverlayKind { snapPreview, topSnapZones, desktopToast, edgeStash, dockContextMenu, titlebarBadge };
+enum class TilaOverlayKind {
+    snapPreview,
+    topSnapZones,
+    desktopToast,
+    edgeStash,
+    dockContextMenu,
+    titlebarBadge,
+    radialWheel,
+    windowSwitcher,
+    quickGlassBar
+};
 
 class TilaOverlays {
 public:
@@ -65,6 +78,10 @@ public:
     DockContextMenuController& dockContextMenu();
     // Needs the desktop constructor. It makes the shared preview when it first shows one.
     WindowTitlebarBadgeController& titlebarBadge();
+    // The wheel and the switcher read the desktop: setDesktop() comes first.
+    RadialSnapWheelController& radialWheel();
+    WindowSwitcherController& windowSwitcher();
+    QuickGlassBarController& quickGlassBar();
 
     SnapPreviewOverlayController* snapPreviewIfCreated() { return snapPreview_.get(); }
     TopSnapZonesController* topSnapZonesIfCreated() { return topSnapZones_.get(); }
@@ -72,6 +89,14 @@ public:
     EdgeStashController* edgeStashIfCreated() { return edgeStash_.get(); }
     DockContextMenuController* dockContextMenuIfCreated() { return dockContextMenu_.get(); }
     WindowTitlebarBadgeController* titlebarBadgeIfCreated() { return titlebarBadge_.get(); }
+    RadialSnapWheelController* radialWheelIfCreated() { return radialWheel_.get(); }
+    WindowSwitcherController* windowSwitcherIfCreated() { return windowSwitcher_.get(); }
+    QuickGlassBarController* quickGlassBarIfCreated() { return quickGlassBar_.get(); }
+
+    // The desktop and window service for the controllers that read windows, and the application
+    // to act on while this one is in front. Both must outlive this object.
+    void setDesktop(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
+                    RadialSnapWheelController::TargetProvider externalTarget = {});
 
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
@@ -91,6 +116,10 @@ private:
     DockMenuServices dockMenuServices_;
     std::unique_ptr<DockContextMenuController> dockContextMenu_;
     std::unique_ptr<WindowTitlebarBadgeController> titlebarBadge_;
+    RadialSnapWheelController::TargetProvider externalTarget_;
+    std::unique_ptr<RadialSnapWheelController> radialWheel_;
+    std::unique_ptr<WindowSwitcherController> windowSwitcher_;
+    std::unique_ptr<QuickGlassBarController> quickGlassBar_;
 };
 
 } // namespace tilary

@@ -4,10 +4,13 @@
 #include "Tilary/Qt/Overlays/DesktopToastView.h"
 #include "Tilary/Qt/Overlays/EdgeStashHandlesView.h"
 #include "Tilary/Qt/Overlays/DockContextMenuView.h"
+#include "Tilary/Qt/Overlays/QuickGlassBarView.h"
+#include "Tilary/Qt/Overlays/RadialWheelView.h"
 #include "Tilary/Qt/Overlays/SnapPreviewOverlayView.h"
 #include "Tilary/Qt/Overlays/TitlebarBadgePillView.h"
 #include "Tilary/Qt/Overlays/TitlebarLayoutPopoverView.h"
 #include "Tilary/Qt/Overlays/TopSnapDockView.h"
+#include "Tilary/Qt/Overlays/WindowSwitcherView.h"
 #include "Tilary/TilaViewModel.h"
 
 namespace tilary::qt {
@@ -22,6 +25,9 @@ TilaryOverlayViews::TilaryOverlayViews(TilaViewModel& viewModel) : viewModel_(vi
     if (overlays.edgeStashIfCreated()) create(TilaOverlayKind::edgeStash);
     if (overlays.dockContextMenuIfCreated()) create(TilaOverlayKind::dockContextMenu);
     if (overlays.titlebarBadgeIfCreated()) create(TilaOverlayKind::titlebarBadge);
+    if (overlays.radialWheelIfCreated()) create(TilaOverlayKind::radialWheel);
+    if (overlays.windowSwitcherIfCreated()) create(TilaOverlayKind::windowSwitcher);
+    if (overlays.quickGlassBarIfCreated()) create(TilaOverlayKind::quickGlassBar);
     compositing_ = viewModel_.onCompositingChange([this](bool active) { setCompositing(active); });
 }
 
@@ -67,6 +73,19 @@ void TilaryOverlayViews::create(TilaOverlayKind kind) {
         titlebarBadgePill_ = std::make_unique<TitlebarBadgePillView>(*overlays.titlebarBadgeIfCreated());
         titlebarPopover_ = std::make_unique<TitlebarLayoutPopoverView>(*overlays.titlebarBadgeIfCreated());
         made = titlebarBadgePill_.get();
+        break;
+    // Panels that hold the keyboard: drawn the same with or without a compositor.
+    case TilaOverlayKind::radialWheel:
+        if (!radialWheel_ && overlays.radialWheelIfCreated())
+            radialWheel_ = std::make_unique<RadialWheelView>(*overlays.radialWheelIfCreated());
+        break;
+    case TilaOverlayKind::windowSwitcher:
+        if (!windowSwitcher_ && overlays.windowSwitcherIfCreated())
+            windowSwitcher_ = std::make_unique<WindowSwitcherView>(*overlays.windowSwitcherIfCreated());
+        break;
+    case TilaOverlayKind::quickGlassBar:
+        if (!quickGlassBar_ && overlays.quickGlassBarIfCreated())
+            quickGlassBar_ = std::make_unique<QuickGlassBarView>(*overlays.quickGlassBarIfCreated());
         break;
     }
     if (made) made->setCompositing(viewModel_.compositingActive());

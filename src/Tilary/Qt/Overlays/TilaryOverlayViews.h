@@ -1,9 +1,9 @@
 #pragma once
 // The overlay views of the application, one per overlay controller. A view is created when the
 // view model's overlay aggregate creates its controller (so nothing is built before first use),
-// and every view follows the compositor starting and stopping. The views draw; the interactive ones
-// (edge stash handles, title-bar pill and popover, the task-button menu) hand the pointer and keys to
-// their controller as plain calls.
+// and every view follows the compositor starting and stopping. The overlays only draw; the
+// interactive views (edge stash handles, title-bar pill and popover, task-button menu, wheel,
+// switcher, quick bar) turn the pointer and keys into calls of their controller.
 
 #include "Platform/Subscription.h"
 
@@ -19,10 +19,13 @@ namespace tilary::qt {
 class DesktopToastView;
 class EdgeStashHandlesView;
 class DockContextMenuView;
+class QuickGlassBarView;
+class RadialWheelView;
 class SnapPreviewOverlayView;
 class TitlebarBadgePillView;
 class TitlebarLayoutPopoverView;
 class TopSnapDockView;
+class WindowSwitcherView;
 
 class TilaryOverlayViews {
 public:
@@ -40,6 +43,9 @@ public:
     DockContextMenuView* dockContextMenu() const { return dockContextMenu_.get(); }
     TitlebarBadgePillView* titlebarBadgePill() const { return titlebarBadgePill_.get(); }
     TitlebarLayoutPopoverView* titlebarPopover() const { return titlebarPopover_.get(); }
+    RadialWheelView* radialWheel() const { return radialWheel_.get(); }
+    WindowSwitcherView* windowSwitcher() const { return windowSwitcher_.get(); }
+    QuickGlassBarView* quickGlassBar() const { return quickGlassBar_.get(); }
 
 private:
     void create(TilaOverlayKind kind);
@@ -53,6 +59,9 @@ private:
     std::unique_ptr<DockContextMenuView> dockContextMenu_;
     std::unique_ptr<TitlebarBadgePillView> titlebarBadgePill_;
     std::unique_ptr<TitlebarLayoutPopoverView> titlebarPopover_;
+    std::unique_ptr<RadialWheelView> radialWheel_;
+    std::unique_ptr<WindowSwitcherView> windowSwitcher_;
+    std::unique_ptr<QuickGlassBarView> quickGlassBar_;
     platform::Subscription dockAbovePreview_;
     platform::Subscription created_;
     platform::Subscription compositing_;

@@ -1,0 +1,54 @@
+#include "Tilary/Qt/Overlays/PanelKeyboardHold.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace tilary::qt {
+
+PanelKeyboardHold::PanelKeyboardHold(QWidget* panel) : QObject(panel), panel_(panel) {
+    retry_.setInterval(retryIntervalMs);
+    connect(&retry_, &QTimer::timeout, this, [this] { attempt(); });
+    panel_->installEventFilter(this);
+    // Made for a panel already on screen.
+    if (panel_->isVisible()) attempt();
+}
+
+bool PanelKeyboardHold::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_) {
+        if (event->type() == QEvent::Show) {
+            attempts_ = 0;
+            attempt();
+        } else if (event->type() == QEvent::Hide) {
+            release();
+        }
+    }
+    return false;
+}
+
+void PanelKeyboardHold::attempt() {
+    QWindow* window = panel_->windowHandle();
+    if (!panel_->isVisible() || !window) {
+        retry_.stop();
+        return;
+    }
+    if (held_ || window->setKeyboardGrabEnabled(true)) {
+        held_ = true;
+        retry_.stop();
+        return;
+    }
+    if (++attempts_ >= maxAttempts) {
+        retry_.stop();
+        return;
+    }
+    if (!retry_.isActive()) retry_.start();
+}
+
+void PanelKeyboardHold::release() {
+    retry_.stop();
+    if (!held_) return;
+    held_ = false;
+    if (QWindow* window = panel_->windowHandle()) window->setKeyboardGrabEnabled(false);
+}
+
+} // namespace tilary::qt
