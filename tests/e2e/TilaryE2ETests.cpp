@@ -918,7 +918,7 @@ TEST(TilaryStartTest, WithoutAWindowManagerItSaysWhyAndKeepsRunning) {
 
 // ----- window switcher and radial wheel ------------------------------------------------------------
 
-constexpr std::uint32_t kSuper = 0xffeb, kReturn = 0xff0d, kSpace = 0x20, kW = 'w';
+constexpr std::uint32_t kSuper = 0xffeb, kSpace = 0x20, kW = 'w';
 
 class TilarySwitcherE2ETest : public TilaryE2ETest {
 protected:
