@@ -962,6 +962,12 @@ TEST_F(TilarySwitcherE2ETest, TypingFiltersFromTheFirstKeyAndReturnBringsTheMatc
     startTilary();
 
     ASSERT_TRUE(openPanel(kW));
+    // A part of Tilary, not a task of its own: no button in the panel, no place in pagers.
+    const auto panel = switcherPanel();
+    ASSERT_TRUE(panel) << x_->windows.describe();
+    const auto states = x_->windows.cardinals(panel->id, "_NET_WM_STATE").value_or(std::vector<std::uint32_t>{});
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), x_->atoms[state]), states.end()) << state;
     // The keys go to the search field without a click: "e2e-1" is b's title alone.
     typeText("e2e-1");
     ASSERT_TRUE(x_->input.pressKeys({kReturn}));

@@ -1,8 +1,21 @@
 #include "KelKit/Qt/KeyPanelWindow.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 namespace kel::qt {
+namespace {
+
+std::function<void(std::uint64_t)>& nativeWindowPreparer() {
+    static std::function<void(std::uint64_t)> preparer;
+    return preparer;
+}
+
+} // namespace
+
+void KeyPanelWindow::setNativeWindowPreparer(std::function<void(std::uint64_t windowId)> preparer) {
+    nativeWindowPreparer() = std::move(preparer);
+}
 
 KeyPanelWindow::KeyPanelWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -11,6 +24,13 @@ KeyPanelWindow::KeyPanelWindow()
 }
 
 void KeyPanelWindow::present() {
+    if (const auto& prepare = nativeWindowPreparer()) {
+        const auto id = static_cast<std::uint64_t>(winId()); // creates the native window if needed
+        if (id != preparedWindow_) {
+            prepare(id);
+            preparedWindow_ = id;
+        }
+    }
     show();
     raise();
     activateWindow();

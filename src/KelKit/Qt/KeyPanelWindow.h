@@ -13,6 +13,7 @@
 #include "KelKit/KelPanelKey.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 namespace kel::qt {
@@ -27,6 +28,9 @@ public:
 
     // Shows the panel, raises it and asks for activation, so that it holds the keyboard.
     void present();
+    // Runs for each new native window of a panel before it is first shown, with its window id:
+    // the application uses it to keep panels out of task bars (only it knows the window system).
+    static void setNativeWindowPreparer(std::function<void(std::uint64_t windowId)> preparer);
 
     void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
     void setDeactivationHandler(DeactivationHandler handler) { deactivationHandler_ = std::move(handler); }
@@ -49,6 +53,7 @@ private:
     KeyHandler keyHandler_;
     DeactivationHandler deactivationHandler_;
     bool hiding_ = false;
+    std::uint64_t preparedWindow_ = 0;
 };
 
 } // namespace kel::qt

@@ -46,6 +46,16 @@ Desktop X11Desktop::desktop() {
                    *input_, *hotKeys_, *statusItems_, *system_};
 }
 
+bool X11Desktop::keepOutOfTaskbar(std::uint32_t window) {
+    if (!session_->usable() || window == 0) return false;
+    const std::uint32_t states[] = {session_->atoms().NET_WM_STATE_SKIP_TASKBAR,
+                                    session_->atoms().NET_WM_STATE_SKIP_PAGER};
+    xcb_change_property(session_->c(), XCB_PROP_MODE_APPEND, window, session_->atoms().NET_WM_STATE,
+                        XCB_ATOM_ATOM, 32, 2, states);
+    // A round trip: the toolkit reads the property on its own connection when it maps the window.
+    return session_->conn().sync();
+}
+
 bool X11Desktop::isConnected() {
     return session_->usable();
 }

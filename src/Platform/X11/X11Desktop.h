@@ -6,6 +6,7 @@
 
 #include "Platform/Desktop.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     // Receives, on the main thread, conditions that lose a feature but stop nothing (a missing
     // extension), each once; without a handler they go to standard error.
     void setNoticeHandler(std::function<void(const std::string&)> handler);
+    // Keeps one of this program's own windows (a panel) out of task bars and pagers. Call before
+    // the window is mapped: the toolkit keeps states it finds there when it maps the window. Waits
+    // until the server has the change. False when the connection is not usable.
+    bool keepOutOfTaskbar(std::uint32_t window);
 
 private:
     MainLoop& loop_;

@@ -50,6 +50,7 @@ using ErrorPtr = XPtr<xcb_generic_error_t>;
     X(NET_WM_STATE_FULLSCREEN, "_NET_WM_STATE_FULLSCREEN")                                                   \
     X(NET_WM_STATE_HIDDEN, "_NET_WM_STATE_HIDDEN")                                                           \
     X(NET_WM_STATE_SKIP_TASKBAR, "_NET_WM_STATE_SKIP_TASKBAR")                                               \
+    X(NET_WM_STATE_SKIP_PAGER, "_NET_WM_STATE_SKIP_PAGER")                                                   \
     X(NET_WM_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE")                                                             \
     X(NET_WM_WINDOW_TYPE_NORMAL, "_NET_WM_WINDOW_TYPE_NORMAL")                                               \
     X(NET_WM_WINDOW_TYPE_DIALOG, "_NET_WM_WINDOW_TYPE_DIALOG")                                               \

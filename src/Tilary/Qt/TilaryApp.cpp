@@ -2,6 +2,7 @@
 
 #include "KelKit/KelAppLogger.h"
 #include "KelKit/KelNotificationCenter.h"
+#include "KelKit/Qt/KeyPanelWindow.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Tilary/Qt/Bus/TilaryBusService.h"
 #include "Tilary/Qt/Overlays/TilaryOverlayViews.h"
@@ -92,7 +93,10 @@ int TilaryApp::run(int argc, char** argv) {
 TilaryApp::TilaryApp(int argc, char** argv, std::string display)
     : argc_(argc), argv_(argv), display_(std::move(display)) {}
 
-TilaryApp::~TilaryApp() = default;
+TilaryApp::~TilaryApp() {
+    // The preparer reaches the backend, which ends with the members.
+    kel::qt::KeyPanelWindow::setNativeWindowPreparer({});
+}
 
 int TilaryApp::exec() {
     startQt();
@@ -207,6 +211,10 @@ void TilaryApp::answerReopenRequests() {
 }
 
 void TilaryApp::attachOverlayViews() {
+    // Panels are part of this application, not windows of their own in the task bar.
+    kel::qt::KeyPanelWindow::setNativeWindowPreparer([this](std::uint64_t window) {
+        if (backend_ && window <= 0xFFFFFFFFu) backend_->keepOutOfTaskbar(static_cast<std::uint32_t>(window));
+    });
     overlayViews_ = std::make_unique<TilaryOverlayViews>(*viewModel_);
 }
 
