@@ -7,6 +7,7 @@
 #include "TilaryCore/StashedWindowEdge.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
 #include "support/x11/ChildProcess.h"
+#include "support/x11/TilaryHome.h"
 #include "support/x11/XClient.h"
 #include "support/x11/XSession.h"
 
@@ -64,12 +65,9 @@ protected:
         ASSERT_TRUE(session_ && session_->ok()) << (session_ ? session_->error() : "");
         x_ = std::make_unique<XClient>(session_->display());
         ASSERT_TRUE(x_->ok());
-        char templ[] = "/tmp/tilary-stash-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = templ;
-        for (const char* dir : {"data", "config", "run"})
-            fs::create_directories(home_ / dir);
-        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        homeDir_ = std::make_unique<TilaryHome>("stash-e2e");
+        ASSERT_TRUE(homeDir_->ok());
+        home_ = homeDir_->path();
         x_->input.motion(kAwayX, kAwayY);
     }
 
@@ -87,21 +85,13 @@ protected:
             xterm_.reset();
         }
         x_.reset();
-        if (!home_.empty()) fs::remove_all(home_);
+        homeDir_.reset();
     }
 
-    fs::path logFile() const { return home_ / "data/Kelvanor/Tilary/logs/tilary.log"; }
+    fs::path logFile() const { return homeDir_->logFile(); }
     fs::path parkedFile() const { return home_ / "data/Tilary/parked-windows.json"; }
 
-    int countLogged(const std::string& fragment) const {
-        int n = 0;
-        std::ifstream in(logFile());
-        for (std::string text; std::getline(in, text);) {
-            auto j = nlohmann::json::parse(text, nullptr, false);
-            n += j.is_object() && j.value("message", "").find(fragment) != std::string::npos;
-        }
-        return n;
-    }
+    int countLogged(const std::string& fragment) const { return homeDir_->countLogged(fragment); }
     bool logged(const std::string& fragment) const { return countLogged(fragment) > 0; }
     bool waitForLog(const std::string& fragment, std::chrono::milliseconds timeout = 10s) {
         return x_->waitFor([&] { return logged(fragment); }, timeout);
@@ -112,11 +102,7 @@ protected:
         const int launches = countLogged("launched (accessibility=");
         tilary_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{TILARY_EXECUTABLE},
-            ChildOptions{.environment = {{"DISPLAY", session_->display()},
-                                         {"XDG_DATA_HOME", (home_ / "data").string()},
-                                         {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                                         {"XDG_RUNTIME_DIR", (home_ / "run").string()},
-                                         {"QT_QPA_PLATFORM", ""}},
+            ChildOptions{.environment = homeDir_->environment(session_->display()),
                          .outputFile = home_ / outputName});
         ASSERT_TRUE(x_->waitFor([&] { return countLogged("launched (accessibility=") > launches; }, 10s))
             << "tilary did not finish starting:\n"
@@ -181,7 +167,8 @@ protected:
 
     static inline std::unique_ptr<XSession> session_;
     std::unique_ptr<XClient> x_;
-    fs::path home_;
+    std::unique_ptr<TilaryHome> homeDir_;
+    fs::path home_; // its folder
     std::unique_ptr<ChildProcess> tilary_;
     std::unique_ptr<ChildProcess> xterm_;
 };

@@ -7,6 +7,7 @@
 #include "TilaryCore/WindowSnapPreset.h"
 #include "support/x11/ChildProcess.h"
 #include "support/x11/SessionBus.h"
+#include "support/x11/TilaryHome.h"
 #include "support/x11/XClient.h"
 #include "support/x11/XSession.h"
 
@@ -49,12 +50,9 @@ protected:
         ASSERT_TRUE(bus_->ok()) << bus_->error();
         x_ = std::make_unique<XClient>(session_->display());
         ASSERT_TRUE(x_->ok());
-        char templ[] = "/tmp/tilary-bus-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = templ;
-        for (const char* d : {"data", "config", "run"})
-            fs::create_directories(home_ / d);
-        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        homeDir_ = std::make_unique<TilaryHome>("bus-e2e");
+        ASSERT_TRUE(homeDir_->ok());
+        home_ = homeDir_->path();
     }
 
     void TearDown() override {
@@ -67,17 +65,13 @@ protected:
         xterm_.reset();
         x_.reset();
         bus_.reset();
-        if (!home_.empty()) fs::remove_all(home_);
+        homeDir_.reset();
     }
 
     std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", session_->display()},
-                {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-                {"XDG_DATA_HOME", (home_ / "data").string()},
-                {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                {"XDG_RUNTIME_DIR", (home_ / "run").string()},
-                {"LANGUAGE", "en"},
-                {"QT_QPA_PLATFORM", ""}};
+        auto env = homeDir_->environment(session_->display(), bus_->address());
+        env["LANGUAGE"] = "en";
+        return env;
     }
 
     // Runs `tilary args...` to its end (bounded).
@@ -128,7 +122,7 @@ protected:
     }
 
     std::string stateFileText() const {
-        std::ifstream in(home_ / "data/Tilary/tilary-store.json");
+        std::ifstream in(homeDir_->stateFile());
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -137,7 +131,8 @@ protected:
     static inline std::unique_ptr<XSession> session_;
     std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<XClient> x_;
-    fs::path home_;
+    std::unique_ptr<TilaryHome> homeDir_;
+    fs::path home_; // its folder
     std::unique_ptr<ChildProcess> tilary_;
     std::unique_ptr<ChildProcess> xterm_;
     int cliRuns_ = 0;

@@ -1,8 +1,8 @@
 // The real `tilary` on a private X session (openbox, a panel with a tray, a compositor), driven
 // through XTEST like a user at the keyboard.
 
-#include "Tilary/Studio/StudioMetrics.h"
 #include "Tilary/Overlays/WindowSwitcherController.h"
+#include "Tilary/Studio/StudioMetrics.h"
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/SmartTileLayout.h"
 #include "TilaryCore/SnapZoneTemplate.h"
@@ -11,6 +11,7 @@
 #include "TilaryCore/WindowSnapPreset.h"
 #include "support/x11/ChildProcess.h"
 #include "support/x11/TestWindow.h"
+#include "support/x11/TilaryHome.h"
 #include "support/x11/XClient.h"
 #include "support/x11/XSession.h"
 
@@ -49,9 +50,7 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-struct LogLine {
-    std::string level, category, message;
-};
+using LogLine = TilaryLogLine;
 
 std::string describe(const Rect& r) {
     std::ostringstream s;
@@ -81,13 +80,9 @@ protected:
         ASSERT_TRUE(session_ && session_->ok()) << (session_ ? session_->error() : "");
         x_ = std::make_unique<XClient>(session_->display());
         ASSERT_TRUE(x_->ok());
-        char templ[] = "/tmp/tilary-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = templ;
-        fs::create_directories(home_ / "data");
-        fs::create_directories(home_ / "config");
-        fs::create_directories(home_ / "run");
-        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        homeDir_ = std::make_unique<TilaryHome>("e2e");
+        ASSERT_TRUE(homeDir_->ok());
+        home_ = homeDir_->path();
     }
 
     void TearDown() override {
@@ -108,31 +103,16 @@ protected:
         xterms_.clear();
         pids_.clear();
         x_.reset();
-        if (!home_.empty()) fs::remove_all(home_);
+        homeDir_.reset();
     }
 
     std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", session_->display()},
-                {"XDG_DATA_HOME", (home_ / "data").string()},
-                {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                {"XDG_RUNTIME_DIR", (home_ / "run").string()},
-                // Never the user's own session bus: a bus that does not exist turns scripting off.
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home_ / "run/no-bus").string()},
-                {"QT_QPA_PLATFORM", ""}};
+        return homeDir_->environment(session_->display());
     }
-    fs::path logFile() const { return home_ / "data/Kelvanor/Tilary/logs/tilary.log"; }
-    fs::path stateFile() const { return home_ / "data/Tilary/tilary-store.json"; }
+    fs::path logFile() const { return homeDir_->logFile(); }
+    fs::path stateFile() const { return homeDir_->stateFile(); }
 
-    std::vector<LogLine> logLines() const {
-        std::vector<LogLine> lines;
-        std::ifstream in(logFile());
-        for (std::string text; std::getline(in, text);) {
-            auto j = nlohmann::json::parse(text, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) continue;
-            lines.push_back({j.value("level", ""), j.value("category", ""), j.value("message", "")});
-        }
-        return lines;
-    }
+    std::vector<LogLine> logLines() const { return homeDir_->logLines(); }
     std::optional<LogLine> findLog(const std::string& fragment) const {
         for (const auto& l : logLines())
             if (l.message.find(fragment) != std::string::npos) return l;
@@ -217,7 +197,8 @@ protected:
 
     static inline std::unique_ptr<XSession> session_;
     std::unique_ptr<XClient> x_;
-    fs::path home_;
+    std::unique_ptr<TilaryHome> homeDir_;
+    fs::path home_; // its folder
     std::unique_ptr<ChildProcess> tilary_;
     std::vector<std::unique_ptr<ChildProcess>> xterms_;
     std::vector<int> pids_;
@@ -965,7 +946,8 @@ TEST_F(TilarySwitcherE2ETest, TypingFiltersFromTheFirstKeyAndReturnBringsTheMatc
     // A part of Tilary, not a task of its own: no button in the panel, no place in pagers.
     const auto panel = switcherPanel();
     ASSERT_TRUE(panel) << x_->windows.describe();
-    const auto states = x_->windows.cardinals(panel->id, "_NET_WM_STATE").value_or(std::vector<std::uint32_t>{});
+    const auto states =
+        x_->windows.cardinals(panel->id, "_NET_WM_STATE").value_or(std::vector<std::uint32_t>{});
     for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         EXPECT_NE(std::find(states.begin(), states.end(), x_->atoms[state]), states.end()) << state;
     // The keys go to the search field without a click: "e2e-1" is b's title alone.

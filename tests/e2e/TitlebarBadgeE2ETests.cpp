@@ -9,6 +9,7 @@
 #include "TilaryCore/WindowLayoutCalculator.h"
 #include "TilaryCore/WindowSnapPreset.h"
 #include "support/x11/ChildProcess.h"
+#include "support/x11/TilaryHome.h"
 #include "support/x11/XClient.h"
 #include "support/x11/XSession.h"
 
@@ -63,12 +64,9 @@ protected:
         ASSERT_TRUE(session_ && session_->ok()) << (session_ ? session_->error() : "");
         x_ = std::make_unique<XClient>(session_->display());
         ASSERT_TRUE(x_->ok());
-        char templ[] = "/tmp/tilary-pill-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        home_ = templ;
-        for (const char* sub : {"data", "config", "run"})
-            fs::create_directories(home_ / sub);
-        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        homeDir_ = std::make_unique<TilaryHome>("pill-e2e");
+        ASSERT_TRUE(homeDir_->ok());
+        home_ = homeDir_->path();
     }
 
     void TearDown() override {
@@ -83,22 +81,18 @@ protected:
             term_.reset();
         }
         x_.reset();
-        if (!home_.empty()) fs::remove_all(home_);
+        homeDir_.reset();
     }
 
     std::string logText() const {
-        std::ifstream in(home_ / "data/Kelvanor/Tilary/logs/tilary.log");
+        std::ifstream in(homeDir_->logFile());
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     void startTilary() {
         tilary_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{TILARY_EXECUTABLE},
-            ChildOptions{.environment = {{"DISPLAY", session_->display()},
-                                         {"XDG_DATA_HOME", (home_ / "data").string()},
-                                         {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                                         {"XDG_RUNTIME_DIR", (home_ / "run").string()},
-                                         {"QT_QPA_PLATFORM", ""}},
+            ChildOptions{.environment = homeDir_->environment(session_->display()),
                          .outputFile = home_ / "tilary.out"});
         ASSERT_TRUE(
             x_->waitFor([&] { return logText().find("launched (accessibility=") != std::string::npos; }, 10s))
@@ -211,7 +205,8 @@ protected:
 
     static inline std::unique_ptr<XSession> session_;
     std::unique_ptr<XClient> x_;
-    fs::path home_;
+    std::unique_ptr<TilaryHome> homeDir_;
+    fs::path home_; // its folder
     std::unique_ptr<ChildProcess> tilary_;
     std::unique_ptr<ChildProcess> term_;
 };
