@@ -101,7 +101,8 @@ TEST_F(DockMenuTest, RightClickOpensTheMenuAfterTheReleaseAndTheChosenPresetMove
                 ElementsAre("Editor", "---", "Arrange / Place", "---", "Bring to Front", "Show All Windows",
                             "Hide", "Quit", "---", "Panel Menu (Alt+Right-Click)"));
 
-    const auto& leftHalf = at({"arrangePlace", "display.0", "leftHalf"});
+    const DockMenuItem leftHalf =
+        at({"arrangePlace", "display.0", "leftHalf"}); // a copy: closing republishes the items
     menu().highlight(leftHalf.tag);
     EXPECT_EQ(preview(), (SnapPreviewUIState{true, kLeftHalf, "Display 1 · Built-in · Left Half"}));
     menu().highlight(at({"arrangePlace", "parkLeft"}).tag);
@@ -159,7 +160,7 @@ TEST_F(DockMenuTest, TwoDisplaysMarkTheCurrentOneAndHeadTheRulesPerDisplay) {
                             "Smart Desktop Groups", "Workspaces", "Pin Auto-Rule", "Park to Left Edge",
                             "Park to Right Edge", "Swap Top Two Windows (Ctrl+Alt+S)",
                             "Undo Last Placement"));
-    const auto& quick = at({"arrangePlace", "quick.leftHalf"});
+    const DockMenuItem quick = at({"arrangePlace", "quick.leftHalf"});
     const auto& payload = std::get<DockSnapMenuPayload>(quick.payload);
     EXPECT_EQ(payload.displayIndex, 1);
     EXPECT_EQ(payload.displayLabel, "Display 2 · Studio") << "no marker in the label";
@@ -189,7 +190,7 @@ TEST_F(DockMenuTest, OneDisplayHasNoRuleHeadersAndABlankNameLeavesTheNumberAlone
     sim.setDisplays({kBlankName});
     addEditor();
     start();
-    for (auto profile : vm->profiles())
+    for (auto profile : std::vector(vm->profiles())) // deleting republishes the list
         vm->deleteProfile(profile.id);
     rightClick();
     ASSERT_TRUE(state().visible);
@@ -211,13 +212,13 @@ TEST_F(DockMenuTest, OneDisplayHasNoRuleHeadersAndABlankNameLeavesTheNumberAlone
 TEST_F(DockMenuTest, WorkspacesAppearWithProfilesAndApplyThem) {
     addEditor();
     start();
-    for (auto profile : vm->profiles())
+    for (auto profile : std::vector(vm->profiles())) // deleting republishes the list
         vm->deleteProfile(profile.id);
     vm->captureCurrentWorkspace("Coding");
     loop.advance(1);
     ASSERT_EQ(vm->profiles().size(), 1u);
     rightClick();
-    const auto& workspaces = at({"arrangePlace", "workspaces"});
+    const DockMenuItem workspaces = at({"arrangePlace", "workspaces"});
     ASSERT_EQ(workspaces.children.size(), 1u);
     EXPECT_EQ(workspaces.children[0].title, "Coding (1)");
     toasts.clear();
