@@ -1,11 +1,16 @@
 // What a key binding that runs `tilary snap …` costs: from starting the process to the window's
 // final ConfigureNotify, side by side with `wmctrl -r :ACTIVE: -e …` to the same frames in the same
-// run; and a bare method call on the session bus to the window landing (the service's own share).
-// Medians of `--moves` moves each (alternating left and right half so every move changes the frame).
+// run; a bare method call on the session bus to the window landing (the service's own share); and,
+// as the like-for-like reference for that call, the global shortcut for the same command in the same
+// session. Medians of `--moves` moves each (alternating left and right half so every move changes the
+// frame).
 //
-//   TilaryCliMeasure [--moves N]
+//   TilaryCliMeasure [--moves N] [--compositor]
 //
-// It starts its own X session (openbox and a panel), a private session bus and `tilary`.
+// It starts its own X session (openbox and a panel, and a compositor with `--compositor`), a private
+// session bus and `tilary`. Without a compositor the X server repaints what a moved window uncovers
+// before the window manager configures the client, which adds a few milliseconds to every path here
+// (wmctrl's too); compare the rows of one run, not runs with and without a compositor.
 
 #include "TilaryCore/DisplayGeometry.h"
 #include "TilaryCore/WindowLayoutCalculator.h"
@@ -27,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -45,10 +51,15 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int moves = 50;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (!std::strcmp(argv[i], "--moves")) moves = std::max(1, std::atoi(argv[i + 1]));
+    bool compositor = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--moves") && i + 1 < argc)
+            moves = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--compositor"))
+            compositor = true;
+    }
 
-    XSession session({.panel = true});
+    XSession session({.panel = true, .compositor = compositor});
     if (!session.ok()) {
         std::fprintf(stderr, "no X session: %s\n", session.error().c_str());
         return 1;
@@ -214,7 +225,32 @@ int main(int argc, char** argv) {
         settle();
     }
 
-    // (d) the bus alone: a call that moves nothing, answered from memory.
+    // (d) the global shortcut for the same command (Ctrl+Alt+Left/Right), sent through XTEST on
+    // the timing connection so the clock starts when the keys leave.
+    std::vector<double> viaShortcut;
+    {
+        const xcb_keycode_t control = timing.input.keycode(0xffe3), alt = timing.input.keycode(0xffe9),
+                            left = timing.input.keycode(0xff51), right = timing.input.keycode(0xff53);
+        const xcb_window_t root = timing.root();
+        for (int i = 0; i < moves; ++i) {
+            const xcb_keycode_t key = i % 2 ? right : left;
+            const auto ms = timeMove(halves[i % 2],
+                                     [&] {
+                                         const std::pair<std::uint8_t, xcb_keycode_t> keys[] = {
+                                             {XCB_KEY_PRESS, control}, {XCB_KEY_PRESS, alt},
+                                             {XCB_KEY_PRESS, key},     {XCB_KEY_RELEASE, key},
+                                             {XCB_KEY_RELEASE, alt},   {XCB_KEY_RELEASE, control}};
+                                         for (const auto& [type, k] : keys)
+                                             xcb_test_fake_input(c, type, k, XCB_CURRENT_TIME, root, 0, 0, 0);
+                                         xcb_flush(c);
+                                     },
+                                     {});
+            ms ? viaShortcut.push_back(*ms) : void(++misses);
+            settle();
+        }
+    }
+
+    // (e) the bus alone: a call that moves nothing, answered from memory.
     std::vector<double> roundTrip;
     for (int i = 0; i < moves; ++i) {
         sd_bus_message* reply = nullptr;
@@ -226,13 +262,16 @@ int main(int argc, char** argv) {
         if (r >= 0) roundTrip.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
 
-    std::printf("Moves of an xterm between the left and right half, %d each, medians:\n", moves);
+    std::printf("Moves of an xterm between the left and right half, %d each, medians (%s):\n", moves,
+                compositor ? "with a compositor" : "no compositor");
     std::printf("  tilary snap <preset> (process start -> final ConfigureNotify)  %7.2f ms  (%zu)\n",
                 median(viaCli), viaCli.size());
     std::printf("  wmctrl -r :ACTIVE: -e ... (the same)                           %7.2f ms  (%zu)\n",
                 median(viaWmctrl), viaWmctrl.size());
     std::printf("  SnapFront method call -> final ConfigureNotify                 %7.2f ms  (%zu)\n",
                 median(viaCall), viaCall.size());
+    std::printf("  Ctrl+Alt+Left/Right shortcut (XTEST) -> final ConfigureNotify  %7.2f ms  (%zu)\n",
+                median(viaShortcut), viaShortcut.size());
     std::printf("  GetSettings method call round trip (the bus's share)           %7.2f ms  (%zu)\n",
                 median(roundTrip), roundTrip.size());
     if (misses) std::printf("  moves that did not land within 2 s: %d\n", misses);
