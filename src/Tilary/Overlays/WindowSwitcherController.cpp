@@ -76,19 +76,35 @@ WindowSwitcherController::~WindowSwitcherController() {
     refresh_.cancel();
 }
 
-void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) const {
+void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) {
     next.windows = windowService_.listVisibleWindows();
     next.appIcons.clear();
     next.appIconImages.clear();
+    std::set<platform::ProcessId> listedPids;
+    for (const auto& w : next.windows)
+        listedPids.insert(w.pid);
     std::set<platform::ProcessId> seen;
+    std::map<std::string, ApplicationIcons> listed;
     for (const auto& w : next.windows) {
         if (!seen.insert(w.pid).second) continue;
-        const auto app = desktop_.workspace.runningApplication(w.pid);
-        if (app && app->iconName && !app->iconName->empty()) next.appIcons[w.pid] = *app->iconName;
-        // Read even beside a named icon: the name may not resolve in the icon theme.
-        if (auto image = desktop_.workspace.applicationIconImage(w.pid, iconSide))
-            next.appIconImages[w.pid] = std::move(*image);
+        ApplicationIcons icons;
+        icons.pid = w.pid;
+        const auto cached =
+            w.bundleID.empty() ? iconsByApplication_.end() : iconsByApplication_.find(w.bundleID);
+        if (cached != iconsByApplication_.end() && listedPids.count(cached->second.pid)) {
+            icons = cached->second;
+        } else {
+            const auto app = desktop_.workspace.runningApplication(w.pid);
+            if (app && app->iconName && !app->iconName->empty()) icons.name = *app->iconName;
+            // Read even beside a named icon: the name may not resolve in the icon theme.
+            icons.image = desktop_.workspace.applicationIconImage(w.pid, iconSide);
+        }
+        if (icons.name) next.appIcons[w.pid] = *icons.name;
+        if (icons.image) next.appIconImages[w.pid] = *icons.image;
+        // The first process of an application keeps the entry; the others share it.
+        if (!w.bundleID.empty()) listed.emplace(w.bundleID, std::move(icons));
     }
+    iconsByApplication_ = std::move(listed);
 }
 
 void WindowSwitcherController::show() {
