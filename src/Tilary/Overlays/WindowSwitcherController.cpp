@@ -83,26 +83,49 @@ void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) {
     std::set<platform::ProcessId> listedPids;
     for (const auto& w : next.windows)
         listedPids.insert(w.pid);
+    // One entry per listed process, from the cache where its application's entry still holds.
+    std::vector<std::pair<const ManagedWindowInfo*, std::optional<ApplicationIcons>>> processes;
+    std::vector<platform::ProcessId> unread;
     std::set<platform::ProcessId> seen;
-    std::map<std::string, ApplicationIcons> listed;
     for (const auto& w : next.windows) {
         if (!seen.insert(w.pid).second) continue;
-        ApplicationIcons icons;
-        icons.pid = w.pid;
         const auto cached =
             w.bundleID.empty() ? iconsByApplication_.end() : iconsByApplication_.find(w.bundleID);
         if (cached != iconsByApplication_.end() && listedPids.count(cached->second.pid)) {
-            icons = cached->second;
+            processes.emplace_back(&w, cached->second);
         } else {
-            const auto app = desktop_.workspace.runningApplication(w.pid);
-            if (app && app->iconName && !app->iconName->empty()) icons.name = *app->iconName;
-            // Read even beside a named icon: the name may not resolve in the icon theme.
-            icons.image = desktop_.workspace.applicationIconImage(w.pid, iconSide);
+            processes.emplace_back(&w, std::nullopt);
+            unread.push_back(w.pid);
         }
-        if (icons.name) next.appIcons[w.pid] = *icons.name;
-        if (icons.image) next.appIconImages[w.pid] = *icons.image;
+    }
+    // The unread ones in one pass each: per process, every read waits for the server.
+    std::map<platform::ProcessId, std::string> names;
+    std::map<platform::ProcessId, platform::IconImage> images;
+    if (unread.size() == 1) {
+        if (const auto app = desktop_.workspace.runningApplication(unread.front()); app && app->iconName)
+            names[app->pid] = *app->iconName;
+    } else if (!unread.empty()) {
+        for (auto& app : desktop_.workspace.runningApplications())
+            if (app.iconName) names[app.pid] = *app.iconName;
+    }
+    // Read even beside a named icon: the name may not resolve in the icon theme.
+    if (!unread.empty()) images = desktop_.workspace.applicationIconImages(unread, iconSide);
+
+    std::map<std::string, ApplicationIcons> listed;
+    for (auto& [w, cached] : processes) {
+        ApplicationIcons icons;
+        if (cached) {
+            icons = std::move(*cached);
+        } else {
+            icons.pid = w->pid;
+            if (auto it = names.find(w->pid); it != names.end() && !it->second.empty())
+                icons.name = it->second;
+            if (auto it = images.find(w->pid); it != images.end()) icons.image = std::move(it->second);
+        }
+        if (icons.name) next.appIcons[w->pid] = *icons.name;
+        if (icons.image) next.appIconImages[w->pid] = *icons.image;
         // The first process of an application keeps the entry; the others share it.
-        if (!w.bundleID.empty()) listed.emplace(w.bundleID, std::move(icons));
+        if (!w->bundleID.empty()) listed.emplace(w->bundleID, std::move(icons));
     }
     iconsByApplication_ = std::move(listed);
 }
