@@ -1,7 +1,8 @@
 // Shortcut to panel of the real `tilary` on a private X session (openbox, a panel, a compositor):
 // how long after Super+Alt+W (the switcher, with N windows open) and Super+Alt+Space (the wheel)
 // the panel is mapped at the server and then holds the keyboard (ready for the first key). The map
-// is followed at once by the first paint; the grab comes after it.
+// is followed at once by the first paint; the grab comes after it. Only the windows the root's
+// events name are inspected, so that the measurement's own requests stay out of the figure.
 //
 //   SwitchingPanelsMeasure [--windows N] [--presses N] [--compositor 0|1]
 //
@@ -10,6 +11,7 @@
 #include "support/x11/ChildProcess.h"
 #include "support/x11/TestWindow.h"
 #include "support/x11/XClient.h"
+#include "support/x11/XReply.h"
 #include "support/x11/XSession.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
@@ -47,6 +50,57 @@ bool logHas(const fs::path& log, const std::string& fragment) {
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return text.find(fragment) != std::string::npos;
+}
+
+// Whether `top` or a window below it is the panel: viewable, a utility window of class Tilary,
+// `width` wide. Only the windows named in the root's events are looked at: walking every window on
+// the server at each event costs, with 100 clients, hundreds of requests and tens of milliseconds,
+// which would be counted as the panel's own delay.
+bool isPanel(XClient& x, xcb_window_t top, double width) {
+    xcb_connection_t* c = x.c();
+    const xcb_atom_t typeAtom = x.atoms["_NET_WM_WINDOW_TYPE"],
+                     utility = x.atoms["_NET_WM_WINDOW_TYPE_UTILITY"];
+    std::vector<xcb_window_t> level{top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        struct Pending {
+            xcb_window_t window;
+            xcb_query_tree_cookie_t tree;
+            xcb_get_window_attributes_cookie_t attributes;
+            xcb_get_property_cookie_t wmClass, types;
+            xcb_get_geometry_cookie_t geometry;
+        };
+        std::vector<Pending> pending;
+        for (auto w : level)
+            pending.push_back({w, xcb_query_tree(c, w), xcb_get_window_attributes(c, w),
+                               xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                               xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 32),
+                               xcb_get_geometry(c, w)});
+        level.clear();
+        bool found = false;
+        for (const auto& p : pending) {
+            XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, p.tree, nullptr));
+            XReply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, p.attributes, nullptr));
+            XReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
+            XReply<xcb_get_property_reply_t> types(xcb_get_property_reply(c, p.types, nullptr));
+            XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+            if (found || !tree || !attributes) continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            level.insert(level.end(), children, children + xcb_query_tree_children_length(tree.get()));
+            if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || geometry->width != width ||
+                !wmClass || wmClass->format != 8 || !types || types->format != 32)
+                continue;
+            const std::string value(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(wmClass.get())));
+            const auto split = value.find('\0');
+            if (split == std::string::npos || value.compare(split + 1, 6, "Tilary") != 0) continue;
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(types.get()));
+            const int n = xcb_get_property_value_length(types.get()) / 4;
+            found = std::find(atoms, atoms + n, utility) != atoms + n;
+        }
+        if (found) return true;
+    }
+    return false;
 }
 
 struct Result {
@@ -79,17 +133,35 @@ Result measure(XClient& x, XClient& timing, std::uint32_t keysym, double width, 
         const auto pressed = Clock::now();
         xcb_flush(c);
         std::optional<double> mappedAfter;
+        // Top-level windows (frames) mapped, configured or reparented since the press.
+        std::set<xcb_window_t> candidates;
         while (!mappedAfter && Clock::now() < pressed + 2s) {
             pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&p, 1, 5);
-            bool changed = false;
             while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-                changed = true;
+                switch (e->response_type & 0x7f) {
+                case XCB_MAP_NOTIFY:
+                    candidates.insert(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+                    break;
+                case XCB_CONFIGURE_NOTIFY:
+                    candidates.insert(reinterpret_cast<xcb_configure_notify_event_t*>(e)->window);
+                    break;
+                case XCB_REPARENT_NOTIFY:
+                    candidates.insert(reinterpret_cast<xcb_reparent_notify_event_t*>(e)->window);
+                    break;
+                default:
+                    break;
+                }
                 std::free(e);
             }
-            // The window manager maps the frame and configures the panel in either order.
-            if (changed && panelMapped())
-                mappedAfter = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+            // The window manager maps the frame and configures the panel in either order, and the
+            // panel inside its frame may be mapped after the frame: candidates are looked at again
+            // on every round.
+            for (auto w : candidates)
+                if (isPanel(timing, w, width)) {
+                    mappedAfter = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+                    break;
+                }
         }
         if (!mappedAfter) {
             ++r.misses;

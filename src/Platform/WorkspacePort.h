@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,15 @@ public:
         (void)pid;
         (void)side;
         return std::nullopt;
+    }
+    // The same for several applications, with one wait for all where the backend can; only those
+    // that publish an icon are in the result.
+    virtual std::map<ProcessId, IconImage> applicationIconImages(const std::vector<ProcessId>& pids,
+                                                                 int side) {
+        std::map<ProcessId, IconImage> out;
+        for (ProcessId pid : pids)
+            if (auto image = applicationIconImage(pid, side)) out.emplace(pid, std::move(*image));
+        return out;
     }
 
     // Delivers one kind of notification on the main loop until removed.

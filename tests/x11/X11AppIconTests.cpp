@@ -60,4 +60,30 @@ TEST_F(X11AppIcon, PicksTheSmallestSizeAtLeastAskedForAndSurvivesDamage) {
     EXPECT_EQ(ws.applicationIconImage(999999, 24), std::nullopt);
 }
 
+// Several processes read at once: each gets its own icon; those without one, and unknown ones, are
+// left out.
+TEST_F(X11AppIcon, ReadsSeveralProcessesAtOnce) {
+    auto red = startTestClient({"--title", "red"});
+    auto plain = startTestClient({"--title", "plain"});
+    auto green = startTestClient({"--title", "green"});
+    ASSERT_TRUE(red && plain && green && backend->waitManaged(*red) && backend->waitManaged(*plain) &&
+                backend->waitManaged(*green));
+    auto& ws = backend->x11->desktop().workspace;
+    XClient x;
+    std::vector<std::uint32_t> icon;
+    append(icon, 24, 24, 0xffff0000);
+    setIcon(x, red->window, icon);
+    icon.clear();
+    append(icon, 16, 16, 0xff00ff00);
+    setIcon(x, green->window, icon);
+    setIcon(x, plain->window, {});
+
+    const auto images = ws.applicationIconImages({red->pid(), plain->pid(), 999999, green->pid()}, 24);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images.at(red->pid()).width, 24);
+    EXPECT_EQ(images.at(red->pid()).argb.front(), 0xffff0000u);
+    EXPECT_EQ(images.at(green->pid()).width, 16);
+    EXPECT_EQ(images.at(green->pid()).argb.front(), 0xff00ff00u);
+}
+
 } // namespace

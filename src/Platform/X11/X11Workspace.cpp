@@ -352,19 +352,32 @@ std::vector<ProcessId> X11Workspace::dockProcessIds() {
 // ===== icons =====
 
 std::optional<IconImage> X11Workspace::applicationIconImage(ProcessId pid, int side) {
-    if (!s_.usable() || pid == 0 || s_.atoms().NET_WM_ICON == XCB_ATOM_NONE) return std::nullopt;
+    auto images = applicationIconImages({pid}, side);
+    if (images.empty()) return std::nullopt;
+    return std::move(images.begin()->second);
+}
+
+std::map<ProcessId, IconImage> X11Workspace::applicationIconImages(const std::vector<ProcessId>& pids,
+                                                                   int side) {
+    std::map<ProcessId, IconImage> out;
+    if (!s_.usable() || s_.atoms().NET_WM_ICON == XCB_ATOM_NONE) return out;
     // Icons of up to 256 x 256 pixels, several sizes in one property.
     constexpr std::uint32_t maxLongs = 4 * 65536 + 64;
-    std::vector<unsigned> requests;
-    for (xcb_window_t w : clients_.windowsOf(pid))
-        requests.push_back(
-            xcb_get_property(s_.c(), 0, w, s_.atoms().NET_WM_ICON, XCB_ATOM_CARDINAL, 0, maxLongs).sequence);
-    std::optional<IconImage> best;
-    for (unsigned sequence : requests) {
+    std::vector<std::pair<ProcessId, unsigned>> requests;
+    for (ProcessId pid : pids) {
+        if (pid == 0) continue;
+        for (xcb_window_t w : clients_.windowsOf(pid))
+            requests.emplace_back(
+                pid, xcb_get_property(s_.c(), 0, w, s_.atoms().NET_WM_ICON, XCB_ATOM_CARDINAL, 0, maxLongs)
+                         .sequence);
+    }
+    // Every reply is read, also those of processes already served by an earlier window.
+    for (const auto& [pid, sequence] : requests) {
         auto r = s_.conn().reply<xcb_get_property_reply_t>(sequence);
-        if (best || !r || r->format != 32) continue;
+        if (out.count(pid) || !r || r->format != 32) continue;
         const auto n = static_cast<std::size_t>(xcb_get_property_value_length(r.get())) / 4;
         const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        std::optional<IconImage> best;
         // (width, height, pixels...) repeated; a damaged entry ends the walk.
         for (std::size_t i = 0; i + 2 <= n;) {
             const std::uint32_t w = v[i], h = v[i + 1];
@@ -376,8 +389,9 @@ std::optional<IconImage> X11Workspace::applicationIconImage(ProcessId pid, int s
                                  std::vector<std::uint32_t>(v + i + 2, v + i + 2 + std::size_t(w) * h)};
             i += 2 + std::size_t(w) * h;
         }
+        if (best) out.emplace(pid, std::move(*best));
     }
-    return best;
+    return out;
 }
 
 // ===== notifications =====

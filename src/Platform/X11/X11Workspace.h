@@ -41,6 +41,9 @@ public:
     std::vector<ProcessId> dockProcessIds() override;
     // From _NET_WM_ICON of the process's client windows.
     std::optional<IconImage> applicationIconImage(ProcessId pid, int side) override;
+    // Every window's request is sent before the first reply is read.
+    std::map<ProcessId, IconImage> applicationIconImages(const std::vector<ProcessId>& pids,
+                                                         int side) override;
     WorkspaceObserverId addObserver(WorkspaceEvent event, WorkspaceNotificationHandler handler) override;
     void removeObserver(WorkspaceObserverId id) override;
 

@@ -76,19 +76,58 @@ WindowSwitcherController::~WindowSwitcherController() {
     refresh_.cancel();
 }
 
-void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) const {
+void WindowSwitcherController::reloadWindows(WindowSwitcherUIState& next) {
     next.windows = windowService_.listVisibleWindows();
     next.appIcons.clear();
     next.appIconImages.clear();
+    std::set<platform::ProcessId> listedPids;
+    for (const auto& w : next.windows)
+        listedPids.insert(w.pid);
+    // One entry per listed process, from the cache where its application's entry still holds.
+    std::vector<std::pair<const ManagedWindowInfo*, std::optional<ApplicationIcons>>> processes;
+    std::vector<platform::ProcessId> unread;
     std::set<platform::ProcessId> seen;
     for (const auto& w : next.windows) {
         if (!seen.insert(w.pid).second) continue;
-        const auto app = desktop_.workspace.runningApplication(w.pid);
-        if (app && app->iconName && !app->iconName->empty()) next.appIcons[w.pid] = *app->iconName;
-        // Read even beside a named icon: the name may not resolve in the icon theme.
-        if (auto image = desktop_.workspace.applicationIconImage(w.pid, iconSide))
-            next.appIconImages[w.pid] = std::move(*image);
+        const auto cached =
+            w.bundleID.empty() ? iconsByApplication_.end() : iconsByApplication_.find(w.bundleID);
+        if (cached != iconsByApplication_.end() && listedPids.count(cached->second.pid)) {
+            processes.emplace_back(&w, cached->second);
+        } else {
+            processes.emplace_back(&w, std::nullopt);
+            unread.push_back(w.pid);
+        }
     }
+    // The unread ones in one pass each: per process, every read waits for the server.
+    std::map<platform::ProcessId, std::string> names;
+    std::map<platform::ProcessId, platform::IconImage> images;
+    if (unread.size() == 1) {
+        if (const auto app = desktop_.workspace.runningApplication(unread.front()); app && app->iconName)
+            names[app->pid] = *app->iconName;
+    } else if (!unread.empty()) {
+        for (auto& app : desktop_.workspace.runningApplications())
+            if (app.iconName) names[app.pid] = *app.iconName;
+    }
+    // Read even beside a named icon: the name may not resolve in the icon theme.
+    if (!unread.empty()) images = desktop_.workspace.applicationIconImages(unread, iconSide);
+
+    std::map<std::string, ApplicationIcons> listed;
+    for (auto& [w, cached] : processes) {
+        ApplicationIcons icons;
+        if (cached) {
+            icons = std::move(*cached);
+        } else {
+            icons.pid = w->pid;
+            if (auto it = names.find(w->pid); it != names.end() && !it->second.empty())
+                icons.name = it->second;
+            if (auto it = images.find(w->pid); it != images.end()) icons.image = std::move(it->second);
+        }
+        if (icons.name) next.appIcons[w->pid] = *icons.name;
+        if (icons.image) next.appIconImages[w->pid] = *icons.image;
+        // The first process of an application keeps the entry; the others share it.
+        if (!w->bundleID.empty()) listed.emplace(w->bundleID, std::move(icons));
+    }
+    iconsByApplication_ = std::move(listed);
 }
 
 void WindowSwitcherController::show() {

@@ -135,7 +135,14 @@ public:
     static std::string normalizedQuery(std::string_view query);
 
 private:
-    void reloadWindows(WindowSwitcherUIState& next) const;
+    // An application's icons as read from one of its processes.
+    struct ApplicationIcons {
+        platform::ProcessId pid = 0;
+        std::optional<std::string> name;
+        std::optional<platform::IconImage> image;
+    };
+
+    void reloadWindows(WindowSwitcherUIState& next);
     void select(int index);
     void publish(WindowSwitcherUIState next);
 
@@ -143,6 +150,10 @@ private:
     AccessibilityWindowService& windowService_;
     LanguageProvider languageProvider_;
     WindowSwitcherUIState state_;
+    // By application id, kept while the process they were read from has listed windows: reading
+    // them costs X round trips per application, at every opening. An application that quits and is
+    // started again is read anew.
+    std::map<std::string, ApplicationIcons> iconsByApplication_;
     platform::LoopHandle refresh_;
     platform::CallbackList<const WindowSwitcherUIState&> changed_;
     platform::Lifetime lifetime_;

@@ -90,6 +90,33 @@ TEST_F(SwitcherTest, OpensWithEveryWindowFrontToBackAndTheirIcons) {
     EXPECT_EQ(sw.state().query, "");
 }
 
+// Icons are kept per application between openings; an application started again is read anew.
+TEST_F(SwitcherTest, IconsAreReadOncePerApplicationUntilItsProcessLeaves) {
+    start();
+    auto iconReads = [&] {
+        int n = 0;
+        for (const auto& call : sim.calls(platform::sim::SimCallKind::workspace))
+            n += call.operation == "runningApplication";
+        return n;
+    };
+    auto& sw = open();
+    vm->toggleWindowSwitcher();
+    sim.clearCalls();
+    vm->toggleWindowSwitcher();
+    EXPECT_EQ(iconReads(), 0);
+    EXPECT_EQ(sw.state().appIcons.at(12), "icon-12");
+    vm->toggleWindowSwitcher();
+
+    sim.terminateProcess(12);
+    addWindow(13, "org.example.editor", "Editor", "notes.txt", {300, 200, 600, 400});
+    sim.setFrontmost(10);
+    sim.clearCalls();
+    vm->toggleWindowSwitcher();
+    EXPECT_EQ(iconReads(), 1);
+    EXPECT_EQ(sw.state().appIcons.count(12), 0u);
+    EXPECT_EQ(sw.state().appIcons.at(13), "icon-13");
+}
+
 TEST_F(SwitcherTest, SelectionWrapsAtBothEndsAndTypingResetsIt) {
     start();
     auto& sw = open();

@@ -18,10 +18,16 @@ bool PanelKeyboardHold::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panel_) {
         if (event->type() == QEvent::Show) {
             attempts_ = 0;
+            // The grab fails until the window is viewable; its exposure says when it is, sooner
+            // than the next retry would.
+            if (QWindow* window = panel_->windowHandle()) window->installEventFilter(this);
             attempt();
         } else if (event->type() == QEvent::Hide) {
             release();
         }
+    } else if (event->type() == QEvent::Expose && !held_ && watched == panel_->windowHandle() &&
+               panel_->isVisible()) {
+        attempt();
     }
     return false;
 }
