@@ -79,7 +79,9 @@ TEST_F(X11AppIcon, ReadsSeveralProcessesAtOnce) {
     setIcon(x, plain->window, {});
 
     const auto images = ws.applicationIconImages({red->pid(), plain->pid(), 999999, green->pid()}, 24);
-    ASSERT_EQ(images.size(), 2u);
+    // The window manager may give the plain window an icon of its own, so only the others are sure.
+    ASSERT_TRUE(images.count(red->pid()) && images.count(green->pid()));
+    EXPECT_FALSE(images.count(999999)) << "no such process";
     EXPECT_EQ(images.at(red->pid()).width, 24);
     EXPECT_EQ(images.at(red->pid()).argb.front(), 0xffff0000u);
     EXPECT_EQ(images.at(green->pid()).width, 16);
