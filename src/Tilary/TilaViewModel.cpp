@@ -177,7 +177,7 @@ void TilaViewModel::setupInteractiveOverlays() {
         return std::make_unique<EdgeStashController>(windowService_, desktop_, languageProvider,
                                                      parkedWindowsFile());
     }));
-    overlays_->setDesktop(desktop_, windowService_, lifetime_.guard([this] { return fallbackTarget(); }));
+    overlays_->setExternalTarget(lifetime_.guard([this] { return fallbackTarget(); }));
     overlaysCreated_ = overlays_->onCreated(lifetime_.guard([this](TilaOverlayKind kind) {
         wireSwitchingOverlay(kind);
         if (kind == TilaOverlayKind::edgeStash) {
@@ -265,8 +265,7 @@ void TilaViewModel::applicationWillTerminate() {
 }
 
 void TilaViewModel::setupDockMenu() {
-    overlays_->setDockMenuServices(
-        {&windowService_, &desktop_, lifetime_.guard([this] { return profiles_; })});
+    overlays_->setProfilesProvider(lifetime_.guard([this] { return profiles_; }));
     auto& menu = overlays_->dockContextMenu();
     menu.onSnapAppToDisplay =
         lifetime_.guard([this](ProcessId pid, WindowSnapPreset preset, int displayIndex) {

@@ -113,6 +113,34 @@ protected:
     fs::path stateFile() const { return homeDir_->stateFile(); }
 
     std::vector<LogLine> logLines() const { return homeDir_->logLines(); }
+    // Clicks Tilary's icon in the panel's tray (embedded there, so neither a child of the root nor
+    // managed) and waits until its menu is open and holds the keyboard.
+    ::testing::AssertionResult openTrayMenu() {
+        std::optional<WindowInfo> icon;
+        const bool embedded = x_->waitFor(
+            [&] {
+                for (const auto& w : x_->windows.windowsOfClass("Tilary"))
+                    if (w.mapped && w.parent != x_->root() && !x_->windows.isManaged(w.id)) icon = w;
+                return icon.has_value();
+            },
+            10s);
+        if (!embedded)
+            return ::testing::AssertionFailure() << "no Tilary icon in the tray\n" << x_->windows.describe();
+        // The menu is told apart from the icon and from a tooltip by its window type.
+        if (!x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty())
+            return ::testing::AssertionFailure() << "a menu is open before the click\n"
+                                                 << x_->windows.describe();
+        const auto at = x_->windows.rootGeometry(icon->id);
+        if (!at) return ::testing::AssertionFailure() << "the icon went away\n" << x_->windows.describe();
+        x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
+        if (!x_->waitForMappedWindow(kPopupMenu, "Tilary"))
+            return ::testing::AssertionFailure() << "the menu did not open\n" << x_->windows.describe();
+        // Keys reach the menu once it holds the keyboard, not as soon as it is mapped.
+        if (!x_->waitForKeyboardGrab())
+            return ::testing::AssertionFailure() << "the open menu does not hold the keyboard\n"
+                                                 << x_->windows.describe();
+        return ::testing::AssertionSuccess();
+    }
     std::optional<LogLine> findLog(const std::string& fragment) const {
         for (const auto& l : logLines())
             if (l.message.find(fragment) != std::string::npos) return l;
@@ -317,29 +345,9 @@ TEST_F(TilaryE2ETest, TrayIconSitsInThePanelAndOpensTheMenuOnAClick) {
     if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
         GTEST_SKIP() << "the session's panel shows no system tray";
     startTilary();
-    // The icon is embedded in the tray (not a child of the root).
-    std::optional<WindowInfo> icon;
-    ASSERT_TRUE(x_->waitFor(
-        [&] {
-            for (const auto& w : x_->windows.windowsOfClass("Tilary"))
-                if (w.mapped && w.parent != x_->root()) icon = w;
-            return icon.has_value();
-        },
-        10s))
-        << "no Tilary icon in the tray\n"
-        << x_->windows.describe();
-    // The menu is told apart from the icon and from a tooltip by its window type.
-    auto menuOpen = [&] { return !x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty(); };
-    ASSERT_FALSE(menuOpen()) << x_->windows.describe();
-    const auto at = x_->windows.rootGeometry(icon->id);
-    ASSERT_TRUE(at) << "the icon went away\n" << x_->windows.describe();
-    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
-    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << "the menu did not open\n"
-                                                               << x_->windows.describe();
-    // Keys reach the menu once it holds the keyboard, not as soon as it is mapped.
-    ASSERT_TRUE(x_->waitForKeyboardGrab()) << "the open menu does not hold the keyboard\n"
-                                           << x_->windows.describe();
+    ASSERT_TRUE(openTrayMenu());
     ASSERT_TRUE(x_->input.pressKeys({kEscape}));
+    auto menuOpen = [&] { return !x_->windows.mappedWindowsOfType(kPopupMenu, "Tilary").empty(); };
     EXPECT_TRUE(x_->waitFor([&] { return !menuOpen(); }, 5s)) << "the menu did not close\n"
                                                               << x_->windows.describe();
 }
@@ -468,20 +476,7 @@ TEST_F(TilaryE2ETest, TrayMenusOpenTilaryStudioShowsTheStudio) {
     if (!x_->windows.selectionOwner("_NET_SYSTEM_TRAY_S0"))
         GTEST_SKIP() << "the session's panel shows no system tray";
     startTilary();
-    std::optional<WindowInfo> icon;
-    ASSERT_TRUE(x_->waitFor(
-        [&] {
-            for (const auto& w : x_->windows.windowsOfClass("Tilary"))
-                if (w.mapped && w.parent != x_->root() && !x_->windows.isManaged(w.id)) icon = w;
-            return icon.has_value();
-        },
-        10s))
-        << x_->windows.describe();
-    const auto at = x_->windows.rootGeometry(icon->id);
-    ASSERT_TRUE(at);
-    x_->input.click(static_cast<int>(at->midX()), static_cast<int>(at->midY()));
-    ASSERT_TRUE(x_->waitForMappedWindow(kPopupMenu, "Tilary")) << x_->windows.describe();
-    ASSERT_TRUE(x_->waitForKeyboardGrab()) << x_->windows.describe();
+    ASSERT_TRUE(openTrayMenu());
     // From no current item, Up selects the last one ("Quit Tilary"); once more is "Open Tilary Studio".
     ASSERT_TRUE(x_->input.pressKeys({kUp}));
     ASSERT_TRUE(x_->input.pressKeys({kUp}));

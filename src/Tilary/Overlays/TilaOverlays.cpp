@@ -51,10 +51,12 @@ EdgeStashController* TilaOverlays::edgeStash() {
 
 DockContextMenuController& TilaOverlays::dockContextMenu() {
     if (!dockContextMenu_) {
+        if (!desktop_ || !windowService_)
+            throw std::logic_error("TilaOverlays: the dock menu needs the desktop");
         dockContextMenu_ = std::make_unique<DockContextMenuController>(
-            *dockMenuServices_.windowService, *dockMenuServices_.desktop,
+            *windowService_, *desktop_,
             [this](bool create) { return create ? &snapPreview() : snapPreviewIfCreated(); },
-            settingsProvider_, languageProvider_, dockMenuServices_.profilesProvider);
+            settingsProvider_, languageProvider_, profilesProvider_);
         created_.notify(TilaOverlayKind::dockContextMenu);
     }
     return *dockContextMenu_;
@@ -72,17 +74,9 @@ WindowTitlebarBadgeController& TilaOverlays::titlebarBadge() {
     return *titlebarBadge_;
 }
 
-void TilaOverlays::setDesktop(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
-                              RadialSnapWheelController::TargetProvider externalTarget) {
-    desktop_.emplace(desktop);
-    windowService_ = &windowService;
-    externalTarget_ = std::move(externalTarget);
-}
-
 RadialSnapWheelController& TilaOverlays::radialWheel() {
     if (!radialWheel_) {
-        if (!desktop_ || !windowService_)
-            throw std::logic_error("TilaOverlays::radialWheel before setDesktop");
+        if (!desktop_ || !windowService_) throw std::logic_error("TilaOverlays: the wheel needs the desktop");
         auto& preview = snapPreview();
         radialWheel_ = std::make_unique<RadialSnapWheelController>(
             *desktop_, *windowService_, preview, settingsProvider_, languageProvider_, externalTarget_);
@@ -94,7 +88,7 @@ RadialSnapWheelController& TilaOverlays::radialWheel() {
 WindowSwitcherController& TilaOverlays::windowSwitcher() {
     if (!windowSwitcher_) {
         if (!desktop_ || !windowService_)
-            throw std::logic_error("TilaOverlays::windowSwitcher before setDesktop");
+            throw std::logic_error("TilaOverlays: the switcher needs the desktop");
         windowSwitcher_ =
             std::make_unique<WindowSwitcherController>(*desktop_, *windowService_, languageProvider_);
         created_.notify(TilaOverlayKind::windowSwitcher);

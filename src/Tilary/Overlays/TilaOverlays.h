@@ -66,17 +66,16 @@ public:
     void setEdgeStashFactory(std::function<std::unique_ptr<EdgeStashController>()> factory) {
         edgeStashFactory_ = std::move(factory);
     }
-    // What the dock menu needs beside the providers; it must be given before the first
-    // dockContextMenu() call, and must outlive this object.
-    struct DockMenuServices {
-        AccessibilityWindowService* windowService = nullptr;
-        const platform::Desktop* desktop = nullptr;
-        DockContextMenuController::ProfilesProvider profilesProvider;
-    };
-    void setDockMenuServices(DockMenuServices services) { dockMenuServices_ = std::move(services); }
-    // Creates the shared preview when it first shows one.
+    // The workspaces the dock menu offers; set before its first use.
+    void setProfilesProvider(DockContextMenuController::ProfilesProvider provider) {
+        profilesProvider_ = std::move(provider);
+    }
+    // The application the wheel acts on while this one is in front; set before its first use.
+    void setExternalTarget(RadialSnapWheelController::TargetProvider target) {
+        externalTarget_ = std::move(target);
+    }
+    // These need the desktop constructor; each makes the shared preview when it first shows one.
     DockContextMenuController& dockContextMenu();
-    // Needs the desktop constructor. It makes the shared preview when it first shows one.
     WindowTitlebarBadgeController& titlebarBadge();
     // The wheel and the switcher read the desktop: setDesktop() comes first.
     RadialSnapWheelController& radialWheel();
@@ -93,11 +92,6 @@ public:
     WindowSwitcherController* windowSwitcherIfCreated() { return windowSwitcher_.get(); }
     QuickGlassBarController* quickGlassBarIfCreated() { return quickGlassBar_.get(); }
 
-    // The desktop and window service for the controllers that read windows, and the application
-    // to act on while this one is in front. Both must outlive this object.
-    void setDesktop(const platform::Desktop& desktop, AccessibilityWindowService& windowService,
-                    RadialSnapWheelController::TargetProvider externalTarget = {});
-
     // Told once per controller, right after it was created (before the accessor returns it).
     platform::Subscription onCreated(CreatedHandler handler) { return created_.add(std::move(handler)); }
 
@@ -113,7 +107,7 @@ private:
     std::unique_ptr<DesktopToastController> desktopToast_;
     std::function<std::unique_ptr<EdgeStashController>()> edgeStashFactory_;
     std::unique_ptr<EdgeStashController> edgeStash_;
-    DockMenuServices dockMenuServices_;
+    DockContextMenuController::ProfilesProvider profilesProvider_;
     std::unique_ptr<DockContextMenuController> dockContextMenu_;
     std::unique_ptr<WindowTitlebarBadgeController> titlebarBadge_;
     RadialSnapWheelController::TargetProvider externalTarget_;
